@@ -1,0 +1,99 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace tov {
+
+namespace {
+bool parseLong(const std::string& s, long& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+bool parseFloat(const std::string& s, float& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+} // namespace
+
+std::string usageText() {
+    return "usage: tovalinn [options]\n"
+           "  --help                 show this help and exit\n"
+           "  --version              show the version and exit\n"
+           "  --headless             no window, no graphics, no sound device\n"
+           "  --frames N             stop after N frames\n"
+           "  --fixed-dt S           every frame advances the game clock by S seconds\n"
+           "  --scene NAME           start in the scene NAME instead of the boot scene\n"
+           "  --profile DIR          keep settings, saves and logs in DIR\n"
+           "  --platform KIND        desktop (default), ios-sim or android-sim\n"
+           "  --editor               behave as the development-editor run\n"
+           "  --log-level LEVEL      info (default), warning or error\n";
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = "option '" + a + "' needs a value (see --help)";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") out.help = true;
+        else if (a == "--version") out.version = true;
+        else if (a == "--headless") out.headless = true;
+        else if (a == "--editor") out.editor = true;
+        else if (a == "--frames") {
+            long n;
+            if (!value(v)) return false;
+            if (!parseLong(v, n) || n < 0) {
+                error = "--frames needs a whole number of frames (0 or more), not '" + v + "'";
+                return false;
+            }
+            out.frames = n;
+        } else if (a == "--fixed-dt") {
+            float f;
+            if (!value(v)) return false;
+            if (!parseFloat(v, f) || f <= 0.f || f > 1.f) {
+                error = "--fixed-dt needs a frame time in seconds above 0 and at most 1, not '" + v + "'";
+                return false;
+            }
+            out.fixedDt = f;
+        } else if (a == "--scene") {
+            if (!value(v)) return false;
+            if (v.empty() || v.find('/') != std::string::npos || v.find("..") != std::string::npos) {
+                error = "--scene needs a scene name, not '" + v + "'";
+                return false;
+            }
+            out.scene = v;
+        } else if (a == "--profile") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--profile needs a folder";
+                return false;
+            }
+            out.profileDir = v;
+        } else if (a == "--platform") {
+            if (!value(v)) return false;
+            if (!parsePlatformKind(v, out.platform)) {
+                error = "--platform must be desktop, ios-sim or android-sim, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--log-level") {
+            if (!value(v)) return false;
+            if (!Log::parseLevel(v, out.logLevel)) {
+                error = "--log-level must be info, warning or error, not '" + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace tov

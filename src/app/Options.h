@@ -1,0 +1,31 @@
+#pragma once
+// Command-line flags of the game executable.
+
+#include "platform/Device.h"
+#include "platform/Log.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tov {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::optional<long> frames;      // stop after this many frames
+    std::optional<float> fixedDt;    // fixed frame time in seconds
+    std::string scene = "Boot";      // first scene
+    std::optional<std::string> profileDir;
+    PlatformKind platform = PlatformKind::Desktop;
+    bool editor = false;
+    LogLevel logLevel = LogLevel::Info;
+};
+
+/// Parses argv[1..]. False with a one-line `error` for an unknown flag or a bad value.
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+/// The --help text.
+std::string usageText();
+
+} // namespace tov

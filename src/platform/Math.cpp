@@ -1,0 +1,84 @@
+#include "platform/Math.h"
+
+#include <algorithm>
+
+namespace tov {
+
+Quat angleAxis(float degrees, Vec3 axis) {
+    float len = glm::length(axis);
+    if (len <= 0.f) return quatIdentity();
+    return glm::angleAxis(degrees * kDeg2Rad, axis / len);
+}
+
+Quat quatFromEuler(Vec3 d) {
+    return angleAxis(d.y, vecUp()) * angleAxis(d.x, vecRight()) * angleAxis(d.z, vecForward());
+}
+
+static float wrapDegrees(float a) {
+    a = std::fmod(a, 360.f);
+    if (a < 0.f) a += 360.f;
+    if (a >= 360.f) a -= 360.f;
+    return a;
+}
+
+Vec3 eulerFromQuat(Quat q) {
+    glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+    // glm is column-major: m[col][row]. The rotation is Ry * Rx * Rz.
+    float r12 = m[2][1];
+    float sx = std::clamp(-r12, -1.f, 1.f);
+    float x = std::asin(sx);
+    float y, z;
+    if (std::abs(sx) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        // Looking straight up or down: fold the roll into the yaw.
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.f;
+    }
+    return {wrapDegrees(x * kRad2Deg), wrapDegrees(y * kRad2Deg), wrapDegrees(z * kRad2Deg)};
+}
+
+Quat lookRotation(Vec3 forward, Vec3 up) {
+    float len = glm::length(forward);
+    if (len < 1e-12f) return quatIdentity();
+    Vec3 z = forward / len;
+    Vec3 x = glm::cross(up, z);
+    if (glm::length(x) < 1e-6f) {
+        // Up and forward are parallel: any right vector perpendicular to forward will do.
+        x = glm::cross(std::abs(z.y) < 0.9f ? vecUp() : vecForward(), z);
+    }
+    x = glm::normalize(x);
+    Vec3 y = glm::cross(z, x);
+    glm::mat3 m(x, y, z);
+    return glm::normalize(glm::quat_cast(m));
+}
+
+int roundToEven(float value) { return static_cast<int>(std::nearbyint(static_cast<double>(value))); }
+
+void Bounds::encapsulate(const Bounds& other) {
+    Vec3 mn = glm::min(min(), other.min());
+    Vec3 mx = glm::max(max(), other.max());
+    *this = fromMinMax(mn, mx);
+}
+
+void Bounds::encapsulate(Vec3 p) {
+    Vec3 mn = glm::min(min(), p);
+    Vec3 mx = glm::max(max(), p);
+    *this = fromMinMax(mn, mx);
+}
+
+bool Bounds::contains(Vec3 p) const {
+    Vec3 mn = min(), mx = max();
+    return p.x >= mn.x && p.y >= mn.y && p.z >= mn.z && p.x <= mx.x && p.y <= mx.y && p.z <= mx.z;
+}
+
+Bounds transformBounds(const Mat4& m, const Bounds& local) {
+    Vec3 c = Vec3(m * Vec4(local.center, 1.f));
+    Vec3 e(0.f);
+    for (int axis = 0; axis < 3; ++axis)
+        for (int k = 0; k < 3; ++k) e[axis] += std::abs(m[k][axis]) * local.extents[k];
+    return {c, e};
+}
+
+} // namespace tov

@@ -1,0 +1,48 @@
+#pragma once
+// Text label components: a plain label and a rich label (inline <b>, <i>, <color> and <size>
+// tags). Both carry what a label shows; the interface renderer draws them.
+
+#include "platform/Component.h"
+#include "platform/Registry.h"
+
+#include <string>
+
+namespace tov {
+
+enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight
+};
+
+template <> struct EnumNames<FontStyle> {
+    static constexpr std::pair<const char*, int> values[] = {{"Normal", 0}, {"Bold", 1}, {"Italic", 2}, {"BoldAndItalic", 3}};
+    static constexpr int count = 4;
+};
+template <> struct EnumNames<TextAnchor> {
+    static constexpr std::pair<const char*, int> values[] = {
+        {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3}, {"MiddleCenter", 4},
+        {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8}};
+    static constexpr int count = 9;
+};
+
+/// What both label kinds share.
+class TextLabel : public Component {
+public:
+    std::string text;
+    float fontSize = 24.f;       // in reference-resolution pixels
+    Color color{0.1f, 0.1f, 0.1f, 1.f};
+    FontStyle fontStyle = FontStyle::Normal;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool wrap = true;            // break lines at the label's width
+};
+
+/// A plain text label: the text is shown as it is.
+class Text : public TextLabel {};
+
+/// A rich text label: the text may carry <b>, <i>, <color=#rrggbb> and <size=n> tags.
+class RichText : public TextLabel {};
+
+} // namespace tov
