@@ -15,7 +15,9 @@ namespace tov {
 namespace {
 Engine* g_current = nullptr;
 
-std::int64_t toNs(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e9)); }
+// Durations arrive as 32-bit floats (0.1f is 0.100000001 s): rounding them to whole microseconds
+// keeps sums of frame times and waits exact, so a 0.1 s wait after five 0.02 s frames is due.
+std::int64_t toNs(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e6)) * 1000; }
 
 template <class T>
 void eraseValue(std::vector<T*>& v, const T* x) {
@@ -126,7 +128,7 @@ void Engine::tick(unsigned hook) {
     const size_t n = list.size();  // components added during the pass wait for the next one
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
-        if (!c->started_ || !c->enabled_ || c->destroyRequested_ || c->dying_) continue;
+        if (!c->started_ || !c->enabled_ || c->destroyRequested_ || c->dying_ || c->owner_->destroyRequested_) continue;
         if (!c->owner_->activeInHierarchy()) continue;
         switch (hook) {
         case kHookUpdate: safeCall(*c, "update", [c] { c->update(); }); break;

@@ -31,7 +31,7 @@ void GameObject::hierarchyActivationMaybeChanged(bool wasActive) {
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        if (!o->activeSelf_) continue;
+        if (o != this && !o->activeSelf_) continue;  // stays inactive either way
         if (now) o->everActive_ = true;
         // Copy: a hook may add or remove components.
         std::vector<Component*> comps;

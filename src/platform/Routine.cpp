@@ -2,6 +2,8 @@
 
 #include "platform/Engine.h"
 
+#include <cmath>
+
 namespace tov {
 
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
@@ -36,7 +38,7 @@ void WaitSeconds::await_suspend(Routine::Handle h) noexcept {
     suspendOn(h, RoutineWait::Seconds);
     if (RoutineTask* t = h.promise().task) {
         Engine& e = Engine::instance();
-        t->resumeAtNs = e.timeNs() + static_cast<std::int64_t>(static_cast<double>(seconds) * 1e9 + 0.5);
+        t->resumeAtNs = e.timeNs() + static_cast<std::int64_t>(std::llround(static_cast<double>(seconds) * 1e6)) * 1000;
     }
 }
 

@@ -1,0 +1,99 @@
+// The game executable as a person or a script runs it: flags, exit codes, the boot sequence.
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace tov {
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;  // stdout and stderr together
+};
+
+RunResult runGame(const std::string& args) {
+    std::string cmd = std::string("'") + TOVALINN_BINARY + "' " + args + " 2>&1";
+    RunResult r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(Executable, HeadlessRunBootsIntoTheMainMenuAndStops) {
+    test::TempDir profile;
+    RunResult r = runGame("--headless --frames 60 --profile '" + profile.path() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    size_t boot = r.output.find("Loading scene 'Boot'");
+    size_t menu = r.output.find("Loading scene 'MainMenu'");
+    ASSERT_NE(boot, std::string::npos) << r.output;
+    ASSERT_NE(menu, std::string::npos) << r.output;
+    EXPECT_LT(boot, menu);
+    EXPECT_NE(r.output.find("Stopped after 60 frames"), std::string::npos);
+    // The profile folder holds the settings store and the log file.
+    EXPECT_TRUE(std::filesystem::exists(profile.path() + "/settings.db"));
+    std::ifstream logFile(profile.path() + "/tovalinn.log");
+    std::stringstream ss;
+    ss << logFile.rdbuf();
+    EXPECT_NE(ss.str().find("Loading scene 'MainMenu'"), std::string::npos);
+}
+
+TEST(Executable, BadCommandLinesGiveOneLineAndExitCode2) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--bogus", "unknown option '--bogus'"},
+        {"--frames", "needs a value"},
+        {"--frames ten", "--frames needs a whole number"},
+        {"--frames -3", "--frames needs a whole number"},
+        {"--fixed-dt 0", "--fixed-dt needs a frame time"},
+        {"--fixed-dt abc", "--fixed-dt needs a frame time"},
+        {"--platform windows", "--platform must be desktop, ios-sim or android-sim"},
+        {"--log-level loud", "--log-level must be info, warning or error"},
+        {"--scene ../etc/passwd", "--scene needs a scene name"},
+    };
+    for (auto& [args, message] : cases) {
+        SCOPED_TRACE(args);
+        RunResult r = runGame(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+}
+
+TEST(Executable, HelpAndVersion) {
+    RunResult v = runGame("--version");
+    EXPECT_EQ(v.exitCode, 0);
+    EXPECT_EQ(v.output, "tovalinn 1.0.0\n");
+    RunResult h = runGame("--help");
+    EXPECT_EQ(h.exitCode, 0);
+    for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--scene", "--profile", "--platform", "--editor",
+                             "--log-level"})
+        EXPECT_NE(h.output.find(flag), std::string::npos) << flag;
+}
+
+TEST(Executable, MissingStartSceneIsAnErrorNotACrash) {
+    test::TempDir profile;
+    RunResult r = runGame("--headless --frames 5 --scene Nowhere --profile '" + profile.path() + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.output.find("Scene 'Nowhere' couldn't be loaded"), std::string::npos) << r.output;
+}
+
+TEST(Executable, LogLevelFiltersTheOutput) {
+    test::TempDir profile;
+    RunResult r = runGame("--headless --frames 5 --log-level warning --profile '" + profile.path() + "'");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output.find("[info]"), std::string::npos) << r.output;
+}
+
+} // namespace
+} // namespace tov
