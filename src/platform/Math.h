@@ -40,6 +40,13 @@ Quat lookRotation(Vec3 forward, Vec3 up = {0.f, 1.f, 0.f});
 /// Rounds to the nearest integer, an exact half to the even neighbour (57.5 -> 58, 56.5 -> 56).
 int roundToEven(float value);
 
+/// A half-line: origin and unit direction.
+struct Ray {
+    Vec3 origin{0.f};
+    Vec3 direction{0.f, 0.f, 1.f};
+    Vec3 getPoint(float distance) const { return origin + direction * distance; }
+};
+
 /// Axis-aligned box as centre and half-size.
 struct Bounds {
     Vec3 center{0.f};

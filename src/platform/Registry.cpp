@@ -165,14 +165,15 @@ std::string FieldCodec<ActionList>::read(const Value& v, FieldContext& ctx, Acti
         bool argOk = true;
         switch (m->arg) {
         case MethodArg::None: argOk = !arg; break;
-        case MethodArg::Int: argOk = arg && arg->isInteger(); break;
-        case MethodArg::Float: argOk = arg && arg->isNumber(); break;
-        case MethodArg::String: argOk = arg && arg->isString(); break;
-        case MethodArg::Bool: argOk = arg && arg->isBool(); break;
+        case MethodArg::Int: argOk = !arg || arg->isInteger(); break;
+        case MethodArg::Float: argOk = !arg || arg->isNumber(); break;
+        case MethodArg::String: argOk = !arg || arg->isString(); break;
+        case MethodArg::Bool: argOk = !arg || arg->isBool(); break;
         }
         if (!argOk)
             return where + "operation '" + method->asString() + "' " +
                    (m->arg == MethodArg::None ? "takes no \"arg\"" : "needs an \"arg\" of its argument type");
+        call.takesArgument = m->arg != MethodArg::None;
         call.target.reset(go);
         call.component = comp->asString();
         call.method = method->asString();
@@ -183,7 +184,7 @@ std::string FieldCodec<ActionList>::read(const Value& v, FieldContext& ctx, Acti
     return {};
 }
 
-void ActionList::invoke() const {
+void ActionList::invoke(const Value& eventValue) const {
     // Copies: an action may change the list it belongs to (or destroy its owner).
     auto callsCopy = calls;
     auto listenersCopy = listeners;
@@ -203,7 +204,11 @@ void ActionList::invoke() const {
             continue;
         }
         try {
-            callMethod(*target, c.method, c.argument);
+            if (c.takesArgument && c.argument.isNull() && eventValue.isNull()) {
+                Log::error("Action " + c.component + "." + c.method + " needs an argument and got none");
+                continue;
+            }
+            callMethod(*target, c.method, c.argument.isNull() ? eventValue : c.argument);
         } catch (const std::exception& e) {
             Log::error("Action " + c.component + "." + c.method + " failed: " + e.what());
         }

@@ -175,12 +175,14 @@ struct FieldCodec<std::vector<T>> {
 enum class MethodArg { None, Int, Float, String, Bool };
 
 /// One entry of a click or event action list: call `method` of the `component` class on the
-/// `target` object, with `argument` when the operation takes one.
+/// `target` object, with `argument` when the operation takes one. An operation with an argument
+/// and no "arg" in the file gets the event's own value (the text of an input field, say).
 struct PersistentCall {
     Ref<GameObject> target;
     std::string component;
     std::string method;
     Value argument;
+    bool takesArgument = false;
 };
 
 /// The actions of a button or event, run in order. Calls whose target is gone are skipped.
@@ -189,7 +191,9 @@ struct ActionList {
     std::vector<std::function<void()>> listeners;  // added from code
     void addListener(std::function<void()> fn) { listeners.push_back(std::move(fn)); }
     void removeAllListeners() { listeners.clear(); }
-    void invoke() const;
+    void invoke() const { invoke(Value{}); }
+    /// Runs the actions; calls without a fixed argument receive `eventValue`.
+    void invoke(const Value& eventValue) const;
 };
 template <> struct FieldCodec<ActionList> {
     static constexpr const char* typeName = "actions ([{\"target\", \"component\", \"method\", \"arg\"}])";
