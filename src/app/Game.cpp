@@ -6,8 +6,15 @@
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
+#include "platform/Window.h"
+#include "platform/audio/Audio.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/Image.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/UiSystem.h"
 
 #include <chrono>
+#include <memory>
 
 namespace tov {
 
@@ -23,22 +30,84 @@ int runGame(const Options& options) {
     Log::info(std::string("Tovalinn AR ") + Device::appVersion() + " (" + platformKindName(options.platform) +
               (options.editor ? ", editor" : "") + (options.headless ? ", headless" : "") + ")");
 
+    // The window comes first: without a display there is nothing else to set up.
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
     if (!options.headless) {
-        Log::error("This build has no window yet: run it with --headless");
-        return 1;
+        WindowOptions wo;
+        wo.width = options.windowWidth;
+        wo.height = options.windowHeight;
+        wo.fullscreen = options.fullscreen;
+        wo.vsync = options.vsync;
+        std::string error;
+        window = Window::open(wo, error);
+        if (!window) {
+            Log::error(error);
+            return 1;
+        }
+        auto gl = GLRenderer::create(error);
+        if (!gl) {
+            Log::error("The renderer could not start: " + error);
+            return 1;
+        }
+        Log::info("Window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
+                  " (" + window->videoDriver() + "), " + gl->description());
+        renderer = std::move(gl);
+    } else {
+        renderer = std::make_unique<NullRenderer>();
     }
 
-    Engine engine;
-    if (!engine.loadSceneNow(options.scene)) return 1;
+    installAudio(options.headless);
 
-    const float dt = options.fixedDt.value_or(1.f / 60.f);
-    long frame = 0;
-    while (!engine.quitRequested() && (!options.frames || frame < *options.frames)) {
-        engine.step(dt);
-        ++frame;
+    int exitCode = 0;
+    {
+        Engine engine;
+        // The interface builds its draw list in its frame-end hook, so it goes before the renderer's.
+        installUi(engine);
+        engine.addFrameEndHook([&renderer] { renderer->render(&uiDrawList()); });
+        if (!engine.loadSceneNow(options.scene)) {
+            shutdownAudio();
+            return 1;
+        }
+
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        long frame = 0;
+        bool screenshotFailed = false;
+        while (!engine.quitRequested() && (!options.frames || frame < *options.frames)) {
+            if (window) window->pumpEvents(engine);
+            if (engine.quitRequested()) break;
+            float dt = 1.f / 60.f;
+            if (options.fixedDt) {
+                dt = *options.fixedDt;
+            } else if (window) {
+                auto now = Clock::now();
+                dt = frame == 0 ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
+                last = now;
+            }
+            engine.step(dt);
+            ++frame;
+            if (window) {
+                if (options.screenshot && options.frames && frame == *options.frames) {
+                    Image shot;
+                    if (!renderer->capture(shot) || !shot.savePng(*options.screenshot)) {
+                        Log::error("The screenshot could not be written to '" + *options.screenshot + "'");
+                        screenshotFailed = true;
+                    } else {
+                        Log::info("Screenshot " + std::to_string(shot.width) + "x" + std::to_string(shot.height) +
+                                  " written to '" + *options.screenshot + "'");
+                    }
+                }
+                window->swap();
+            }
+        }
+        Log::info("Stopped after " + std::to_string(frame) + " frames");
+        exitCode = screenshotFailed ? 1 : engine.exitCode();
     }
-    Log::info("Stopped after " + std::to_string(frame) + " frames");
-    return engine.exitCode();
+    shutdownAudio();
+    renderer.reset();
+    window.reset();
+    return exitCode;
 }
 
 } // namespace tov

@@ -10,6 +10,16 @@ bool parseLong(const std::string& s, long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
+bool parseSize(const std::string& s, int& w, int& h) {
+    size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    long lw, lh;
+    if (!parseLong(s.substr(0, x), lw) || !parseLong(s.substr(x + 1), lh)) return false;
+    if (lw < 16 || lw > 16384 || lh < 16 || lh > 16384) return false;
+    w = static_cast<int>(lw);
+    h = static_cast<int>(lh);
+    return true;
+}
 bool parseFloat(const std::string& s, float& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
@@ -27,7 +37,12 @@ std::string usageText() {
            "  --profile DIR          keep settings, saves and logs in DIR\n"
            "  --platform KIND        desktop (default), ios-sim or android-sim\n"
            "  --editor               behave as the development-editor run\n"
-           "  --log-level LEVEL      info (default), warning or error\n";
+           "  --log-level LEVEL      info (default), warning or error\n"
+           "  --windowed             play in a window (default)\n"
+           "  --fullscreen           play on the whole desktop (no mode switch)\n"
+           "  --size WxH             window size in pixels, each 16..16384 (default 1280x720)\n"
+           "  --vsync on|off         wait for the display between frames (default on)\n"
+           "  --screenshot FILE.png  save the last frame as a PNG picture (needs --frames)\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -88,10 +103,42 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 error = "--log-level must be info, warning or error, not '" + v + "'";
                 return false;
             }
+        } else if (a == "--windowed") {
+            out.fullscreen = false;
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            if (!parseSize(v, out.windowWidth, out.windowHeight)) {
+                error = "--size needs WIDTHxHEIGHT in pixels, each 16..16384, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--vsync") {
+            if (!value(v)) return false;
+            if (v != "on" && v != "off") {
+                error = "--vsync must be on or off, not '" + v + "'";
+                return false;
+            }
+            out.vsync = v == "on";
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            if (v.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+            out.screenshot = v;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return false;
         }
+    }
+    if (out.screenshot && out.headless) {
+        error = "--screenshot needs the real renderer: leave out --headless";
+        return false;
+    }
+    if (out.screenshot && (!out.frames || *out.frames < 1)) {
+        error = "--screenshot needs --frames N with N of 1 or more (the picture is the last frame)";
+        return false;
     }
     return true;
 }

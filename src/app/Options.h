@@ -21,6 +21,12 @@ struct Options {
     PlatformKind platform = PlatformKind::Desktop;
     bool editor = false;
     LogLevel logLevel = LogLevel::Info;
+    // the window (ignored with --headless)
+    bool fullscreen = false;         // --fullscreen: desktop-sized, no mode switch; --windowed: false
+    int windowWidth = 1280;          // --size WxH
+    int windowHeight = 720;
+    bool vsync = true;               // --vsync on|off
+    std::optional<std::string> screenshot;  // --screenshot FILE.png: the last frame, after --frames N
 };
 
 /// Parses argv[1..]. False with a one-line `error` for an unknown flag or a bad value.

@@ -48,6 +48,9 @@ public:
     virtual void onDestroy() {}
     /// A collider entered a trigger volume on this object (or this object's collider entered one).
     virtual void onTriggerEnter(Collider& other) {}
+    /// A collider that was inside a trigger volume on this object (or this object's collider that
+    /// was inside one) has left it. Not called when either collider is destroyed or deactivated.
+    virtual void onTriggerExit(Collider& other) {}
 
     /// Runs `routine` at once up to its first wait; it then resumes on the game clock. It ends when
     /// this component is destroyed or its object deactivated.

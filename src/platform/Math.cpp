@@ -73,6 +73,24 @@ bool Bounds::contains(Vec3 p) const {
     return p.x >= mn.x && p.y >= mn.y && p.z >= mn.z && p.x <= mx.x && p.y <= mx.y && p.z <= mx.z;
 }
 
+bool rayIntersectsBounds(const Ray& ray, const Bounds& box) {
+    Vec3 mn = box.min(), mx = box.max();
+    float tmin = 0.f, tmax = std::numeric_limits<float>::infinity();
+    for (int a = 0; a < 3; ++a) {
+        float o = ray.origin[a], d = ray.direction[a];
+        if (std::abs(d) < 1e-12f) {
+            if (o < mn[a] || o > mx[a]) return false;
+            continue;
+        }
+        float t1 = (mn[a] - o) / d, t2 = (mx[a] - o) / d;
+        if (t1 > t2) std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (tmin > tmax) return false;
+    }
+    return true;
+}
+
 Bounds transformBounds(const Mat4& m, const Bounds& local) {
     Vec3 c = Vec3(m * Vec4(local.center, 1.f));
     Vec3 e(0.f);

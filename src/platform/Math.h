@@ -67,6 +67,9 @@ struct Bounds {
     bool contains(Vec3 p) const;
 };
 
+/// Whether the ray meets the box at or after its origin (a ray starting inside meets it).
+bool rayIntersectsBounds(const Ray& ray, const Bounds& box);
+
 /// World-space box of the local box `local` after the transformation `m`.
 Bounds transformBounds(const Mat4& m, const Bounds& local);
 

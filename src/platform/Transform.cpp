@@ -9,9 +9,13 @@ namespace tov {
 
 namespace {
 std::uint64_t g_versionCounter = 1;
+std::uint64_t g_changeCount = 1;
 }
 
+std::uint64_t Transform::changeCount() { return g_changeCount; }
+
 void Transform::markDirty() {
+    ++g_changeCount;
     if (dirty_) return;  // descendants of a dirty transform are dirty already
     dirty_ = true;
     for (Transform* c : children_) c->markDirty();

@@ -79,6 +79,9 @@ public:
 
     /// Grows whenever this transform's world pose may have changed (for caches of world data).
     std::uint64_t worldVersion() const;
+    /// Grows whenever any transform is moved, turned, scaled or re-parented (one read tells a
+    /// cache of world data that nothing anywhere has moved since it last looked).
+    static std::uint64_t changeCount();
 
 private:
     friend class GameObject;

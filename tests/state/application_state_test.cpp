@@ -26,27 +26,39 @@ public:
     }
 };
 
-TEST(ApplicationStateTest, StartsWithTheDocumentedValues) {
-    // Nothing in this test binary changes these fields before this test runs.
-    EXPECT_EQ(ApplicationState::mode, ApplicationMode::SINGLE_PLAYER);
-    EXPECT_EQ(ApplicationState::controlType, ControlType::AIM);
-    EXPECT_EQ(ApplicationState::VERSION_CODE, 1);
-    EXPECT_EQ(ApplicationState::BROADCAST_KEY, 1111);
-    EXPECT_EQ(ApplicationState::playerName, "Unknown");
-    EXPECT_TRUE(ApplicationState::localPlayerIdentity.empty());
-    EXPECT_EQ(ApplicationState::multiplayerTargetsToSearch, 5);
-    EXPECT_FALSE(ApplicationState::receivedWorldMapData.has_value());
-    EXPECT_FALSE(ApplicationState::localGameControllerClient);
-    EXPECT_FALSE(ApplicationState::NO_AR);
-    EXPECT_TRUE(ApplicationState::SUPPORTS_AR);
-    EXPECT_FALSE(ApplicationState::CONNECTED);
-    EXPECT_EQ(ApplicationState::receivedScale, 0.f);
-    EXPECT_EQ(ApplicationState::receivedLevelCenter, Vec3(0.f));
+// Every field as the class initialiser leaves it (checked in a fresh process: other tests of this
+// binary change them).
+int initialValuesHold() {
     const Quat& r = ApplicationState::receivedLevelRotation;
-    EXPECT_TRUE(r.x == 0.f && r.y == 0.f && r.z == 0.f && r.w == 0.f);
-    EXPECT_FALSE(ApplicationState::receivedAnchorId.has_value());
-    EXPECT_FALSE(ApplicationState::selectedLevelIdentifier.has_value());
-    EXPECT_EQ(ApplicationState::selectedLanguageDictionary, &ApplicationState::englishStrings);
+    const bool checks[] = {
+        ApplicationState::mode == ApplicationMode::SINGLE_PLAYER,
+        ApplicationState::controlType == ControlType::AIM,
+        ApplicationState::selectedLanguage == SelectedLanguage::ENGLISH,
+        ApplicationState::VERSION_CODE == 1,
+        ApplicationState::BROADCAST_KEY == 1111,
+        ApplicationState::playerName == "Unknown",
+        ApplicationState::localPlayerIdentity.empty(),
+        ApplicationState::multiplayerTargetsToSearch == 5,
+        !ApplicationState::receivedWorldMapData.has_value(),
+        !ApplicationState::localGameControllerClient,
+        !ApplicationState::NO_AR,
+        ApplicationState::SUPPORTS_AR,
+        !ApplicationState::CONNECTED,
+        ApplicationState::receivedScale == 0.f,
+        ApplicationState::receivedLevelCenter == Vec3(0.f),
+        r.x == 0.f && r.y == 0.f && r.z == 0.f && r.w == 0.f,
+        !ApplicationState::receivedAnchorId.has_value(),
+        !ApplicationState::selectedLevelIdentifier.has_value(),
+        ApplicationState::selectedLanguageDictionary == &ApplicationState::englishStrings,
+    };
+    for (size_t i = 0; i < std::size(checks); ++i)
+        if (!checks[i]) return static_cast<int>(i) + 1;  // which check failed, as the exit code
+    return 0;
+}
+
+TEST(ApplicationStateTest, StartsWithTheDocumentedValues) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(initialValuesHold()), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ApplicationStateTest, StoredSettingsKeyNames) {

@@ -8,9 +8,16 @@
 #include "platform/Math.h"
 #include "platform/Registry.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace tov {
+
+/// A four-number field ([x, y, z, w], or {"x", "y", "width", "height"} for rectangles).
+template <> struct FieldCodec<Vec4> {
+    static constexpr const char* typeName = "vec4 ([x, y, z, w] or {\"x\", \"y\", \"width\", \"height\"})";
+    static std::string read(const Value& v, FieldContext&, Vec4& out);
+};
 
 enum class CameraClearFlags { Skybox = 0, SolidColor = 1, Depth = 2, Nothing = 3 };
 
@@ -21,6 +28,11 @@ template <> struct EnumNames<CameraClearFlags> {
 
 class Camera : public Component {
 public:
+    Camera();
+    ~Camera() override;
+    Camera(const Camera&) = delete;
+    Camera& operator=(const Camera&) = delete;
+
     float fieldOfView = 60.f;         // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.f;
@@ -66,7 +78,12 @@ public:
     /// Whether the camera draws objects of `layer`.
     bool seesLayer(int layer) const { return layer >= 0 && layer < 32 && (cullingMask & (1 << layer)) != 0; }
 
+    /// Every camera of the current engine that is enabled on an active object, in increasing
+    /// depth (cameras of equal depth in creation order): the order the renderer draws them in.
+    static std::vector<Camera*> inDrawOrder();
+
 private:
+    std::uint64_t sequence_ = 0;  // creation order
     bool hasCustomProjection_ = false;
     Mat4 customProjection_{1.f};
 };

@@ -1,6 +1,23 @@
 #include "platform/ui/Text.h"
 
+#include "platform/GameObject.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/TextLayout.h"
+
 namespace tov {
+
+float TextLabel::preferredWidth() const { return measureText(text, fontSize, fontStyle, 0.f, isRich()).width; }
+
+float TextLabel::preferredHeight() const {
+    float width = wrap ? uiRectInCanvas(gameObject()).width : 0.f;
+    TextLayoutOptions o;
+    o.fontSize = fontSize;
+    o.style = fontStyle;
+    o.rich = isRich();
+    o.wrapWidth = width;
+    o.lineSpacing = lineSpacing;
+    return layoutText(text, o).height;
+}
 
 #define TOV_TEXT_FIELDS(Class)                                                                   \
     .field("text", &Class::text, "what the label shows")                                         \
@@ -8,7 +25,9 @@ namespace tov {
         .field("color", &Class::color, "text colour")                                            \
         .field("fontStyle", &Class::fontStyle, "Normal, Bold, Italic or BoldAndItalic")          \
         .field("alignment", &Class::alignment, "where the text sits in the label's rectangle")   \
-        .field("wrap", &Class::wrap, "break lines at the label's width")
+        .field("wrap", &Class::wrap, "break lines at the label's width")                         \
+        .field("lineSpacing", &Class::lineSpacing, "multiplies the distance between lines (1)")  \
+        .field("raycastTarget", &Class::raycastTarget, "catches the pointer (true)")
 
 TOV_COMPONENT(Text, "a plain text label") TOV_TEXT_FIELDS(Text);
 TOV_COMPONENT(RichText, "a text label with inline <b>, <i>, <color> and <size> tags") TOV_TEXT_FIELDS(RichText);

@@ -1,6 +1,7 @@
 #pragma once
 // Text label components: a plain label and a rich label (inline <b>, <i>, <color> and <size>
-// tags). Both carry what a label shows; the interface renderer draws them.
+// tags). Both carry what a label shows; the interface system lays them out and draws them
+// (ui/TextLayout.h, ui/Font.h).
 
 #include "platform/Component.h"
 #include "platform/Registry.h"
@@ -37,12 +38,24 @@ public:
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::MiddleCenter;
     bool wrap = true;            // break lines at the label's width
+    float lineSpacing = 1.f;     // multiplies the distance between lines
+    bool raycastTarget = true;   // catches the pointer (a label on a button passes the press to it)
+
+    /// Width the text needs on one line per "\n" (no wrapping), canvas units.
+    float preferredWidth() const;
+    /// Height the text needs when wrapped at the label's current width, canvas units.
+    float preferredHeight() const;
+    /// True for RichText: the text carries tags.
+    virtual bool isRich() const { return false; }
 };
 
 /// A plain text label: the text is shown as it is.
 class Text : public TextLabel {};
 
 /// A rich text label: the text may carry <b>, <i>, <color=#rrggbb> and <size=n> tags.
-class RichText : public TextLabel {};
+class RichText : public TextLabel {
+public:
+    bool isRich() const override { return true; }
+};
 
 } // namespace tov

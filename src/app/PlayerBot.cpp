@@ -1,0 +1,152 @@
+#include "app/PlayerBot.h"
+
+#include "hunt/LevelManager.h"
+#include "hunt/UIHandler.h"
+#include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Registry.h"
+#include "platform/Screen.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+
+namespace tov {
+
+namespace {
+constexpr int kSearchFrames = 240;  // frames of looking around before giving up on a target
+}
+
+std::optional<Vec2> PlayerBot::findClickPoint(Camera& camera, GameObject& target) {
+    auto* collider = target.getComponent<Collider>();
+    if (!collider || !target.activeInHierarchy()) return std::nullopt;
+    Bounds b = collider->bounds();
+    // The centre first, then a grid over the box: the first pixel whose ray hits the target wins.
+    static const float offsets[] = {0.f, -0.3f, 0.3f, -0.15f, 0.15f};
+    Vec4 view = camera.pixelRect();
+    for (float ox : offsets)
+        for (float oy : offsets)
+            for (float oz : offsets) {
+                Vec3 p = b.center + b.extents * Vec3(ox, oy, oz) * 2.f;
+                Vec3 s = camera.worldToScreenPoint(p);
+                if (s.z <= camera.nearClipPlane) continue;
+                Vec2 px(std::floor(s.x) + 0.5f, std::floor(s.y) + 0.5f);
+                if (px.x < view.x + 2 || px.y < view.y + 2 || px.x > view.x + view.z - 2 || px.y > view.y + view.w - 2)
+                    continue;
+                if (!EventSystem::raycastAll(px).empty()) continue;  // the interface covers it
+                RaycastHit hit;
+                if (!Physics::raycast(camera.screenPointToRay(Vec3(px, 0.f)), hit, 200.f)) continue;
+                if (&hit.collider->gameObject() == &target) return px;
+            }
+    return std::nullopt;
+}
+
+void PlayerBot::pressKey(int key, bool down) { Input::simulateKey(static_cast<Key>(key), down); }
+
+void PlayerBot::releaseKeys() {
+    if (heldKey_ >= 0) pressKey(heldKey_, false);
+    heldKey_ = -1;
+}
+
+bool PlayerBot::clickButtonNamed(const std::string& objectName) {
+    GameObject* go = GameObject::find(objectName);
+    if (!go) return false;
+    auto* rect = go->getComponent<RectTransform>();
+    if (!rect) return false;
+    PixelRect r = rect->screenRect();
+    Vec2 centre(r.x + r.width / 2.f, r.y + r.height / 2.f);
+    Input::simulateMouseMove(centre);
+    Input::simulateMouseButton(0, true);
+    Input::simulateMouseButton(0, false);
+    return true;
+}
+
+void PlayerBot::update() {
+    LevelManager* lm = LevelManager::singleton.get();
+    if (!lm || !lm->isGameActive) return;
+    GameObject* current = lm->currentTarget.get();
+    float now = Time::time();
+
+    if (phase_ == Phase::Skipping) {
+        // Step through the skip question: open it, then confirm.
+        if (now < skipAt_) return;
+        if (skipStage_ == 0) {
+            if (!clickButtonNamed("LevelUI/HUD/Skip Button")) Log::warning("Bot: the skip button is not on screen");
+            skipStage_ = 1;
+            skipAt_ = now + 0.5f;
+        } else {
+            if (!clickButtonNamed("LevelUI/Confirm Skip Panel/Yes Button")) Log::warning("Bot: the skip question is not on screen");
+            phase_ = Phase::Waiting;
+            target_.reset();
+        }
+        return;
+    }
+
+    if (!current) {
+        releaseKeys();
+        phase_ = Phase::Waiting;
+        return;
+    }
+    if (current != target_.get()) {
+        releaseKeys();
+        target_ = current;
+        phase_ = Phase::Thinking;
+        readyAt_ = now + Random::range(minThinkSeconds, maxThinkSeconds);
+        searchFrames_ = 0;
+        return;
+    }
+    if (phase_ == Phase::Clicking) {
+        // Press and release over two frames, like a quick click.
+        if (clickStage_ == 0) {
+            Input::simulateMouseMove(clickPoint_);
+            Input::simulateMouseButton(0, true);
+            clickStage_ = 1;
+        } else {
+            Input::simulateMouseButton(0, false);
+            clickStage_ = 0;
+            phase_ = Phase::Searching;  // if the click missed, look again
+        }
+        return;
+    }
+    if (phase_ == Phase::Thinking && now < readyAt_) return;
+    phase_ = Phase::Searching;
+
+    Camera* cam = Camera::main();
+    if (!cam) return;
+    if (auto point = findClickPoint(*cam, *current)) {
+        releaseKeys();
+        clickPoint_ = *point;
+        clickStage_ = 0;
+        phase_ = Phase::Clicking;
+        return;
+    }
+    // Look around with the real view keys: first bring the view to the target, then turn, and
+    // every quarter turn zoom out a little.
+    ++searchFrames_;
+    int wanted;
+    if (searchFrames_ <= 2) wanted = static_cast<int>(Key::Space);
+    else if (searchFrames_ % 60 < 8) wanted = static_cast<int>(Key::DownArrow);
+    else wanted = static_cast<int>(Key::LeftArrow);
+    if (wanted != heldKey_) {
+        releaseKeys();
+        pressKey(wanted, true);
+        heldKey_ = wanted;
+    }
+    if (searchFrames_ > kSearchFrames) {
+        releaseKeys();
+        Log::warning("Bot: no view shows '" + current->name + "': skipping it");
+        phase_ = Phase::Skipping;
+        skipStage_ = 0;
+        skipAt_ = now;
+    }
+}
+
+TOV_COMPONENT(PlayerBot, "plays rounds by itself through the real input (--autoplay)")
+    .field("minThinkSeconds", &PlayerBot::minThinkSeconds, "shortest pause before acting on a new target")
+    .field("maxThinkSeconds", &PlayerBot::maxThinkSeconds, "longest pause");
+
+} // namespace tov

@@ -1,0 +1,46 @@
+#pragma once
+// The built-in player for --autoplay: it plays a round through the real input path. For each
+// target it waits a human-like moment, looks for a screen point where the target shows and a ray
+// through that pixel hits it, and clicks there. When the view shows no such point it uses the
+// view keys (Space brings the view to the target, the arrows turn and zoom) and looks again;
+// when no view shows the target it skips it through the skip question and logs why.
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+
+#include <optional>
+#include <string>
+
+namespace tov {
+
+class Camera;
+
+class PlayerBot : public Component {
+public:
+    float minThinkSeconds = 0.6f;  // the pause before acting on a new target
+    float maxThinkSeconds = 1.4f;
+
+    void update() override;
+
+    /// A pixel (from the bottom left) where `target` can be clicked with `camera`, if any.
+    static std::optional<Vec2> findClickPoint(Camera& camera, GameObject& target);
+
+private:
+    enum class Phase { Waiting, Thinking, Searching, Clicking, Skipping };
+    void pressKey(int key, bool down);
+    void releaseKeys();
+    bool clickButtonNamed(const std::string& objectName);
+
+    Phase phase_ = Phase::Waiting;
+    Ref<GameObject> target_;
+    float readyAt_ = 0.f;
+    int searchFrames_ = 0;
+    int heldKey_ = -1;
+    Vec2 clickPoint_{0.f};
+    int clickStage_ = 0;
+    int skipStage_ = 0;
+    float skipAt_ = 0.f;
+};
+
+} // namespace tov

@@ -1,0 +1,108 @@
+#pragma once
+// The round logic of the hunt: draws the targets of each round, marks the current one for the
+// preview, decides whether a pick found it, runs the round clock (the single-player score),
+// applies the skip penalty and ends the round. Its input side (where a pick's screen point comes
+// from, and the view gestures and keys without AR) lives here too.
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Math.h"
+#include "platform/Routine.h"
+#include "platform/input/Gestures.h"
+#include "platform/render/Camera.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tov {
+
+class LevelManager : public Component {
+public:
+    Ref<GameObject> currentTarget;
+    Ref<GameObject> switchToTarget;  // debugging: set from outside, taken the next frame
+    std::vector<int> remainingTargets;
+    Ref<Camera> scaledCamera;
+    Ref<GameObject> fallBackCam;
+    bool useAllTargets = false;
+    Vec3 debugFallbackCameraOffset{0.f, 0.f, 0.f};
+    float singlePlayerCountdown = 0.f;
+    Ref<GameObject> MovingObjectsRoot;
+    Ref<GameObject> levelRootObject;
+    Bounds levelRootBounds;
+    bool levelStarted = false;
+    bool isGameActive = false;
+    int idxChosen = 0;
+    int numberOfTargetsToFindPerRound = 5;
+    std::vector<Ref<GameObject>> targetList;
+    std::vector<int> notSelectedTargets;
+    std::vector<int> alreadySelectedTargets;
+    bool allTargetsWereHunted = true;
+    int targetsOriginalLayer = 0;
+    static inline Ref<LevelManager> singleton;
+    Ref<GameObject> fbCamTarget;
+    std::shared_ptr<RotateGesture> rotateGesture;
+    std::shared_ptr<PanGesture> panGesture;
+    std::shared_ptr<PanGesture> panGesture2;
+    std::shared_ptr<TapGesture> tapGesture;
+    std::shared_ptr<ScaleGesture> scaleGesture;
+
+    // Counted for the round report (not part of the round rules).
+    int foundThisRound = 0;
+    int skippedThisRound = 0;
+
+    // --- round logic ---
+    void prepareForStart();
+    void restartLevel();
+    void findNext();
+    void punishSinglePlayerSkip();
+    /// A pick at a screen point (pixels from the bottom left, z = 0).
+    void lookForObjectAtPosition(Vec3 position);
+    void reInitTargets();
+    bool selectNewTarget();
+    void initTarget(int remainingTargetsCount);
+    void setupCurrentTarget();
+    void removeCurrentTarget();
+    void showTargetFound();
+    void hideTargetFound();
+    void showOtherPlayerFoundTarget(const std::string& othersName);
+    /// End of a multiplayer round: hide the level, wait 2 s, rank the players.
+    Routine showGameOver();
+
+    // --- input and view ---
+    void setupGestures();
+    void PanGestureCallback(Gesture& gesture);
+    void PanGestureCallback2(Gesture& gesture);
+    void ScaleGestureCallback(Gesture& gesture);
+    void RotateGestureCallback(Gesture& gesture);
+    void TapGestureCallback(Gesture& gesture);
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    Camera* fallbackCamera() const;
+    Camera* pickCamera() const;
+    void handleInput();
+    void keyboardViewControls();
+    bool pointerBelongsToInterface(std::optional<int> fingerId) const;
+    void pickAt(Vec3 screenPoint);
+    void pickAtCentre();
+    /// Moves the pivot to `q`, or leaves it where it was when the view line through `q` misses
+    /// the level's bounds.
+    void movePivotChecked(Vec3 q);
+    void setMovingObjectsEnabled(bool on);
+    float levelTop() const { return levelRootBounds.max().y; }
+    TouchGestureRecognizer* recognizer_ = nullptr;
+};
+
+/// Starts a round at once, without the countdown (bound to a control or an animation event).
+class LevelOver : public Component {
+public:
+    void startOver();
+};
+
+} // namespace tov

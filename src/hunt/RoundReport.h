@@ -1,0 +1,25 @@
+#pragma once
+// The outcome of a finished single-player round, handed to whoever listens (the executable prints
+// it as a RESULT line; the player bot ends its run on it).
+
+#include <functional>
+#include <string>
+
+namespace tov {
+
+struct RoundResult {
+    std::string level;
+    std::string mode;
+    int score = 0;
+    int found = 0;
+    int skipped = 0;
+};
+
+struct RoundReport {
+    static inline std::function<void(const RoundResult&)> listener;
+    static void publish(const RoundResult& r) {
+        if (listener) listener(r);
+    }
+};
+
+} // namespace tov

@@ -1,0 +1,230 @@
+#include "platform/physics/Bvh.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tov::physics {
+
+namespace {
+constexpr int kBins = 16;
+constexpr std::uint32_t kMaxLeaf = 4;
+constexpr int kMaxDepth = 60;       // the walks keep a fixed stack; deeper ranges become leaves
+constexpr float kNodeCost = 1.0f;   // relative cost of one node visit (two box tests)
+constexpr float kPrimCost = 1.2f;   // relative cost of one primitive test
+
+void store(BvhNode& n, int c, const Aabb& b) {
+    for (int k = 0; k < 3; ++k) {
+        n.lo[k][c] = b.lo[k];
+        n.hi[k][c] = b.hi[k];
+    }
+}
+
+Aabb load(const BvhNode& n, int c) {
+    Aabb b;
+    b.lo = Vec3(n.lo[0][c], n.lo[1][c], n.lo[2][c]);
+    b.hi = Vec3(n.hi[0][c], n.hi[1][c], n.hi[2][c]);
+    return b;
+}
+} // namespace
+
+void Bvh::build(const std::vector<Aabb>& bounds, std::vector<std::uint32_t>& order) {
+    nodes_.clear();
+    const auto n = static_cast<std::uint32_t>(bounds.size());
+    order.resize(n);
+    std::iota(order.begin(), order.end(), 0u);
+    if (n < 2) return;
+    centroids_.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) centroids_[i] = (bounds[i].lo + bounds[i].hi) * 0.5f;
+    bounds_ = &bounds;
+    order_ = &order;
+    nodes2_.clear();
+    nodes2_.reserve(n);
+    buildRange(0, n, true, 0);
+    bounds_ = nullptr;
+    order_ = nullptr;
+    nodes_.reserve(nodes2_.size() / 2 + 1);
+    collapse(0);
+    nodes2_.clear();
+    builtCost_ = std::max(cost(), 1e-30f);
+}
+
+Bvh::Built Bvh::buildRange(std::uint32_t begin, std::uint32_t end, bool forceNode, int depth) {
+    auto& order = *order_;
+    const auto& bounds = *bounds_;
+    const std::uint32_t count = end - begin;
+    Aabb box, cbox;
+    for (std::uint32_t i = begin; i < end; ++i) {
+        box.grow(bounds[order[i]]);
+        Vec3 c = centroids_[order[i]];
+        cbox.grow(Aabb{c, c});
+    }
+
+    std::uint32_t mid = begin;
+    bool split = false;
+    if (count > 1 && depth < kMaxDepth) {
+        // Binned surface-area heuristic over the three axes.
+        const float leafCost = kPrimCost * float(count);
+        float bestCost = forceNode || count > kMaxLeaf ? std::numeric_limits<float>::infinity() : leafCost;
+        int bestAxis = -1, bestBin = 0;
+        const float parentArea = std::max(box.halfArea(), 1e-30f);
+        for (int axis = 0; axis < 3; ++axis) {
+            const float lo = cbox.lo[axis], hi = cbox.hi[axis];
+            if (!(hi > lo)) continue;
+            const float scale = float(kBins) / (hi - lo);
+            Aabb binBox[kBins];
+            std::uint32_t binCount[kBins] = {};
+            for (std::uint32_t i = begin; i < end; ++i) {
+                int b = std::min(kBins - 1, int((centroids_[order[i]][axis] - lo) * scale));
+                binBox[b].grow(bounds[order[i]]);
+                ++binCount[b];
+            }
+            float rightArea[kBins];
+            std::uint32_t rightCount[kBins];
+            Aabb acc;
+            std::uint32_t accN = 0;
+            for (int b = kBins - 1; b > 0; --b) {
+                acc.grow(binBox[b]);
+                accN += binCount[b];
+                rightArea[b] = acc.halfArea();
+                rightCount[b] = accN;
+            }
+            acc = Aabb{};
+            accN = 0;
+            for (int b = 0; b < kBins - 1; ++b) {
+                acc.grow(binBox[b]);
+                accN += binCount[b];
+                if (accN == 0 || rightCount[b + 1] == 0) continue;
+                float c = kNodeCost + kPrimCost * (acc.halfArea() * float(accN) +
+                                                   rightArea[b + 1] * float(rightCount[b + 1])) / parentArea;
+                if (c < bestCost) {
+                    bestCost = c;
+                    bestAxis = axis;
+                    bestBin = b;
+                }
+            }
+        }
+        if (bestAxis >= 0) {
+            const float lo = cbox.lo[bestAxis];
+            const float scale = float(kBins) / (cbox.hi[bestAxis] - lo);
+            auto it = std::partition(order.begin() + begin, order.begin() + end, [&](std::uint32_t p) {
+                return std::min(kBins - 1, int((centroids_[p][bestAxis] - lo) * scale)) <= bestBin;
+            });
+            mid = std::uint32_t(it - order.begin());
+            split = mid > begin && mid < end;
+        } else if (forceNode || count > kMaxLeaf) {
+            // Every centroid in one spot: halve the range as it is.
+            mid = begin + count / 2;
+            split = true;
+        }
+    }
+    if (!split && forceNode && count > 1) {
+        mid = begin + count / 2;
+        split = true;
+    }
+    if (!split) return {std::int32_t(begin), count, box};
+
+    const auto index = std::uint32_t(nodes2_.size());
+    nodes2_.emplace_back();
+    Built left = buildRange(begin, mid, false, depth + 1);
+    Built right = buildRange(mid, end, false, depth + 1);
+    Node2& node = nodes2_[index];
+    node.box[0] = left.box, node.child[0] = left.child, node.count[0] = left.count;
+    node.box[1] = right.box, node.child[1] = right.child, node.count[1] = right.count;
+    return {std::int32_t(index), 0, box};
+}
+
+std::uint32_t Bvh::collapse(std::uint32_t i2) {
+    struct Slot {
+        Aabb box;
+        std::int32_t child;
+        std::uint32_t count;
+    };
+    Slot slots[4];
+    int n = 2;
+    for (int c = 0; c < 2; ++c) slots[c] = {nodes2_[i2].box[c], nodes2_[i2].child[c], nodes2_[i2].count[c]};
+    // Pull grandchildren up: always open the largest inner child, until four slots are used.
+    while (n < 4) {
+        int open = -1;
+        float area = -1.f;
+        for (int j = 0; j < n; ++j)
+            if (!slots[j].count && slots[j].box.halfArea() > area) open = j, area = slots[j].box.halfArea();
+        if (open < 0) break;
+        const Node2& inner = nodes2_[std::uint32_t(slots[open].child)];
+        slots[n++] = {inner.box[1], inner.child[1], inner.count[1]};
+        slots[open] = {inner.box[0], inner.child[0], inner.count[0]};
+    }
+    const auto index = std::uint32_t(nodes_.size());
+    nodes_.emplace_back();
+    std::int32_t child[4];
+    for (int j = 0; j < n; ++j)
+        child[j] = slots[j].count ? slots[j].child : std::int32_t(collapse(std::uint32_t(slots[j].child)));
+    BvhNode& node = nodes_[index];
+    for (int j = 0; j < 4; ++j) {
+        if (j < n) {
+            store(node, j, slots[j].box);
+            node.child[j] = child[j];
+            node.count[j] = slots[j].count;
+        } else {
+            store(node, j, Aabb{});
+            node.child[j] = -1;
+            node.count[j] = 0;
+        }
+    }
+    return index;
+}
+
+float Bvh::refit(const std::vector<Aabb>& leafBounds) {
+    double sum = 0.0;  // the surface-area cost, priced on the way
+    for (size_t i = nodes_.size(); i-- > 0;) {
+        BvhNode& n = nodes_[i];
+        for (int c = 0; c < 4; ++c) {
+            if (n.child[c] < 0) continue;
+            Aabb b;
+            if (n.count[c]) {
+                for (std::uint32_t k = 0; k < n.count[c]; ++k) b.grow(leafBounds[std::uint32_t(n.child[c]) + k]);
+            } else {
+                const BvhNode& ch = nodes_[std::uint32_t(n.child[c])];
+                for (int g = 0; g < 4; ++g)
+                    if (ch.child[g] >= 0) b.grow(load(ch, g));
+            }
+            store(n, c, b);
+            sum += double(b.halfArea()) * (n.count[c] ? kPrimCost * double(n.count[c]) : kNodeCost);
+        }
+    }
+    Aabb root;
+    for (int c = 0; c < 4; ++c)
+        if (nodes_[0].child[c] >= 0) root.grow(load(nodes_[0], c));
+    return float(sum / std::max(double(root.halfArea()), 1e-30)) / builtCost_;
+}
+
+float Bvh::cost() const {
+    if (nodes_.empty()) return 0.f;
+    Aabb root;
+    for (int c = 0; c < 4; ++c)
+        if (nodes_[0].child[c] >= 0) root.grow(load(nodes_[0], c));
+    const float rootArea = std::max(root.halfArea(), 1e-30f);
+    double sum = 0.0;
+    for (const BvhNode& n : nodes_)
+        for (int c = 0; c < 4; ++c) {
+            if (n.child[c] < 0) continue;
+            float a = load(n, c).halfArea();
+            sum += double(a) * (n.count[c] ? kPrimCost * double(n.count[c]) : kNodeCost);
+        }
+    return float(sum / rootArea);
+}
+
+int Bvh::depth() const {
+    if (nodes_.empty()) return 0;
+    int deepest = 0;
+    std::vector<std::pair<std::uint32_t, int>> stack{{0u, 1}};
+    while (!stack.empty()) {
+        auto [i, d] = stack.back();
+        stack.pop_back();
+        deepest = std::max(deepest, d);
+        for (int c = 0; c < 4; ++c)
+            if (nodes_[i].child[c] >= 0 && !nodes_[i].count[c]) stack.push_back({std::uint32_t(nodes_[i].child[c]), d + 1});
+    }
+    return deepest;
+}
+
+} // namespace tov::physics

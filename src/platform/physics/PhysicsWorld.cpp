@@ -1,0 +1,410 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Transform.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <unordered_map>
+
+namespace tov::physics {
+
+namespace {
+
+// New colliders are tested one by one until the next step; past this many the tree is rebuilt
+// at once.
+constexpr std::size_t kMaxLoose = 16;
+// A refitted tree this much worse than when it was built is built anew.
+constexpr float kMaxRefitCost = 1.6f;
+
+struct WorldTable {
+    std::unordered_map<const Engine*, PhysicsWorld*> worlds;
+    const Engine* lastEngine = nullptr;  // the last lookup, so most queries skip the map
+    PhysicsWorld* lastWorld = nullptr;
+};
+
+WorldTable& table() {
+    static auto* t = new WorldTable;  // never freed: engines may outlive static destruction order
+    return *t;
+}
+
+// Owned by the engine's physics hook, so the world goes when the engine drops its hooks.
+struct WorldHolder {
+    std::unique_ptr<PhysicsWorld> world;
+    const Engine* engine = nullptr;
+    ~WorldHolder() {
+        WorldTable& t = table();
+        t.worlds.erase(engine);
+        if (t.lastEngine == engine) t.lastEngine = nullptr, t.lastWorld = nullptr;
+    }
+};
+
+void fillKey(const Collider& c, float key[7]) {
+    if (c.kind() == ColliderKind::Box) {
+        const auto& b = static_cast<const BoxCollider&>(c);
+        key[0] = b.center.x, key[1] = b.center.y, key[2] = b.center.z;
+        key[3] = b.size.x, key[4] = b.size.y, key[5] = b.size.z;
+        key[6] = 0.f;
+    } else {
+        const auto& s = static_cast<const SphereCollider&>(c);
+        key[0] = s.center.x, key[1] = s.center.y, key[2] = s.center.z;
+        key[3] = s.radius, key[4] = 0.f, key[5] = 0.f;
+        key[6] = 1.f;
+    }
+}
+
+bool sameKey(const Collider& c, const float key[7]) {
+    float now[7];
+    fillKey(c, now);
+    for (int i = 0; i < 7; ++i)
+        if (now[i] != key[i]) return false;
+    return true;
+}
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+} // namespace
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Entry& e : entries_)
+        if (e.collider) e.collider->world_ = nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::of(Engine& engine) {
+    WorldTable& t = table();
+    if (t.lastEngine == &engine) return *t.lastWorld;
+    PhysicsWorld* w = existing(engine);
+    if (!w) {
+        auto holder = std::make_shared<WorldHolder>();
+        holder->world = std::make_unique<PhysicsWorld>(engine);
+        holder->engine = &engine;
+        w = holder->world.get();
+        t.worlds[&engine] = w;
+        engine.addPhysicsHook([holder] { holder->world->step(); });
+    }
+    t.lastEngine = &engine;
+    t.lastWorld = w;
+    return *w;
+}
+
+PhysicsWorld* PhysicsWorld::existing(const Engine& engine) {
+    WorldTable& t = table();
+    auto it = t.worlds.find(&engine);
+    return it == t.worlds.end() ? nullptr : it->second;
+}
+
+int PhysicsWorld::treeSize() const {
+    return static_cast<int>(prims_.size()) - static_cast<int>(deadInTree_);
+}
+
+// ----------------------------------------------------------------------------- membership
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.world_ == this) return;
+    if (c.world_) c.world_->remove(c);
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(entries_.size());
+        entries_.emplace_back();
+        watch_.emplace_back();
+    }
+    Entry& e = entries_[index];
+    e = Entry{};
+    e.collider = &c;
+    e.object = &c.gameObject();
+    e.transform = &c.transform();
+    e.serial = nextSerial_++;
+    refresh(e, index, e.transform->worldVersion());
+    loose_.push_back(index);
+    ++live_;
+    c.world_ = this;
+    c.slot_ = index;
+    c.serial_ = e.serial;
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    if (c.world_ != this) return;
+    const std::uint32_t index = c.slot_;
+    Entry& e = entries_[index];
+    if (e.treeSlot >= 0) {
+        prims_[std::size_t(e.treeSlot)].kind = kPrimDead;
+        leafBounds_[std::size_t(e.treeSlot)] = Aabb{};
+        ++deadInTree_;
+    } else {
+        auto it = std::find(loose_.begin(), loose_.end(), index);
+        if (it != loose_.end()) {
+            *it = loose_.back();
+            loose_.pop_back();
+        }
+    }
+    e = Entry{};
+    watch_[index] = Watch{};
+    free_.push_back(index);
+    --live_;
+    c.world_ = nullptr;
+}
+
+bool PhysicsWorld::inWorld(const Ref<Collider>& ref, std::uint64_t serial) const {
+    const Collider* c = ref.get();
+    return c && c->world_ == this && c->serial_ == serial;
+}
+
+// ----------------------------------------------------------------------------- upkeep
+
+void PhysicsWorld::refresh(Entry& e, std::uint32_t index, std::uint64_t version) {
+    watch_[index] = {e.transform, version};
+    fillKey(*e.collider, e.key);
+    e.shape = worldShapeOf(*e.collider);
+    e.prim = makePrim(e.shape, index);
+    Bounds b = boundsOf(e.shape);
+    Vec3 lo = b.min(), hi = b.max();
+    // Pad by a few float steps of the coordinates so that box tests on the tree never reject
+    // what the exact shape test would accept.
+    float mag = std::max({std::abs(lo.x), std::abs(lo.y), std::abs(lo.z), std::abs(hi.x), std::abs(hi.y),
+                          std::abs(hi.z)});
+    float pad = mag * 1e-6f + 1e-6f;
+    e.aabb.lo = lo - Vec3(pad);
+    e.aabb.hi = hi + Vec3(pad);
+    if (!finite(e.aabb.lo) || !finite(e.aabb.hi)) {
+        e.prim.kind = kPrimDead;
+        e.aabb = Aabb{};
+    }
+}
+
+void PhysicsWorld::sync(bool full) {
+    const std::uint64_t change = Transform::changeCount();
+    bool rebuild = wantRebuild_ || loose_.size() > kMaxLoose;
+    if (full && !rebuild)
+        rebuild = (!loose_.empty() && live_ >= 2) || (deadInTree_ > 0 && deadInTree_ * 4 >= prims_.size());
+
+    // Colliders added since the last step are often still being set up (size or radius assigned
+    // right after adding): those few are checked every time, fields included.
+    for (std::uint32_t i : loose_) {
+        Entry& e = entries_[i];
+        const std::uint64_t v = watch_[i].transform->worldVersion();
+        if (v != watch_[i].version || !sameKey(*e.collider, e.key)) refresh(e, i, v);
+    }
+    if (full || rebuild || change != seenChange_) {
+        // Something moved somewhere, or this is a step: look at every collider in the tree (and
+        // at its fields on steps and before rebuilds).
+        const bool fields = full || rebuild;
+        seenChange_ = change;
+        ++stats_.scans;
+        bool treeMoved = false;
+        const auto n = static_cast<std::uint32_t>(watch_.size());
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Watch w = watch_[i];
+            if (!w.transform) continue;
+            const std::uint64_t v = w.transform->worldVersion();
+            Entry& e = entries_[i];
+            if (v == w.version && (!fields || sameKey(*e.collider, e.key))) continue;
+            refresh(e, i, v);
+            if (e.treeSlot >= 0) {
+                prims_[std::size_t(e.treeSlot)] = e.prim;
+                leafBounds_[std::size_t(e.treeSlot)] = e.aabb;
+                treeMoved = true;
+            }
+        }
+        if (treeMoved && !rebuild && !bvh_.empty()) {
+            ++stats_.refits;
+            if (bvh_.refit(leafBounds_) > kMaxRefitCost) rebuild = true;
+        }
+    }
+    if (rebuild) rebuildTree();
+}
+
+void PhysicsWorld::rebuildTree() {
+    wantRebuild_ = false;
+    ++stats_.rebuilds;
+    std::vector<std::uint32_t> liveIdx;
+    liveIdx.reserve(live_);
+    for (std::uint32_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].collider) liveIdx.push_back(i);
+    prims_.clear();
+    leafBounds_.clear();
+    deadInTree_ = 0;
+    loose_.clear();
+    if (liveIdx.size() < 2) {
+        bvh_.clear();
+        for (std::uint32_t i : liveIdx) {
+            entries_[i].treeSlot = -1;
+            loose_.push_back(i);
+        }
+        return;
+    }
+    std::vector<Aabb> bounds(liveIdx.size());
+    for (std::size_t k = 0; k < liveIdx.size(); ++k) {
+        const Entry& e = entries_[liveIdx[k]];
+        // An unusable shape still gets a spot in the tree; its primitive is dead.
+        if (e.aabb.isEmpty()) {
+            Vec3 c(e.shape.center);
+            bounds[k] = finite(c) ? Aabb{c, c} : Aabb{Vec3(0.f), Vec3(0.f)};
+        } else {
+            bounds[k] = e.aabb;
+        }
+    }
+    std::vector<std::uint32_t> order;
+    bvh_.build(bounds, order);
+    prims_.resize(order.size());
+    leafBounds_.resize(order.size());
+    for (std::size_t slot = 0; slot < order.size(); ++slot) {
+        const std::uint32_t idx = liveIdx[order[slot]];
+        Entry& e = entries_[idx];
+        e.treeSlot = static_cast<std::int32_t>(slot);
+        prims_[slot] = e.prim;
+        leafBounds_[slot] = e.aabb;
+    }
+}
+
+// ----------------------------------------------------------------------------- queries
+
+bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool hitTriggers) {
+    hit = RaycastHit{};
+    const float len = glm::length(ray.direction);
+    if (!(len > 0.f) || !std::isfinite(len) || !finite(ray.origin) || !(maxDistance >= 0.f)) return false;
+    const Vec3 o = ray.origin;
+    const Vec3 d = ray.direction / len;
+    sync(false);
+
+    float best = maxDistance;
+    std::int64_t found = -1;
+    auto test = [&](const Prim& p) {
+        float t;
+        if (!rayPrim(p, o, d, best, t)) return;
+        const Entry& e = entries_[p.entry];
+        if (!Layers::inMask(e.object->layer, layerMask)) return;
+        if (!hitTriggers && e.collider->isTrigger) return;
+        best = t;
+        found = p.entry;
+    };
+    for (std::uint32_t i : loose_) test(entries_[i].prim);
+    if (!bvh_.empty()) {
+        BvhRay br(o, d);
+        const Prim* prims = prims_.data();
+        bvh_.traverseRay(br, best, [&](std::uint32_t first, std::uint32_t count) {
+            for (std::uint32_t k = 0; k < count; ++k) test(prims[first + k]);
+        });
+    }
+    if (found < 0) return false;
+    const Entry& e = entries_[std::size_t(found)];
+    best = std::min(refineDistance(e.shape, o, d, best), maxDistance);
+    hit.collider = e.collider;
+    hit.distance = best;
+    hit.point = o + d * best;
+    hit.normal = primNormal(e.prim, o, d, best);
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistance, int layerMask,
+                                                 bool hitTriggers) {
+    std::vector<RaycastHit> out;
+    const float len = glm::length(ray.direction);
+    if (!(len > 0.f) || !std::isfinite(len) || !finite(ray.origin) || !(maxDistance >= 0.f)) return out;
+    const Vec3 o = ray.origin;
+    const Vec3 d = ray.direction / len;
+    sync(false);
+
+    float limit = maxDistance;  // never lowered: every hit counts
+    auto test = [&](const Prim& p) {
+        float t;
+        if (!rayPrim(p, o, d, limit, t)) return;
+        const Entry& e = entries_[p.entry];
+        if (!Layers::inMask(e.object->layer, layerMask)) return;
+        if (!hitTriggers && e.collider->isTrigger) return;
+        t = std::min(refineDistance(e.shape, o, d, t), maxDistance);
+        RaycastHit h;
+        h.collider = e.collider;
+        h.distance = t;
+        h.point = o + d * t;
+        h.normal = primNormal(p, o, d, t);
+        out.push_back(h);
+    };
+    for (std::uint32_t i : loose_) test(entries_[i].prim);
+    if (!bvh_.empty()) {
+        BvhRay br(o, d);
+        bvh_.traverseRay(br, limit, [&](std::uint32_t first, std::uint32_t count) {
+            for (std::uint32_t k = 0; k < count; ++k) test(prims_[first + k]);
+        });
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    return out;
+}
+
+// ----------------------------------------------------------------------------- triggers
+
+void PhysicsWorld::step() {
+    sync(true);
+
+    std::vector<Pair> now;
+    const auto n = static_cast<std::uint32_t>(entries_.size());
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const Entry& e = entries_[i];
+        if (!e.collider || !e.collider->isTrigger || e.aabb.isEmpty()) continue;
+        auto consider = [&](std::uint32_t j) {
+            if (j == i) return;
+            const Entry& f = entries_[j];
+            if (!f.collider || f.object == e.object) return;
+            if (f.collider->isTrigger && j < i) return;  // two triggers: their pair is found once
+            if (!f.aabb.overlaps(e.aabb)) return;
+            if (!shapesOverlap(e.shape, f.shape)) return;
+            Pair p;
+            p.lo = std::min(e.serial, f.serial);
+            p.hi = std::max(e.serial, f.serial);
+            p.a.reset(e.collider);
+            p.b.reset(f.collider);
+            p.serialA = e.serial;
+            p.serialB = f.serial;
+            now.push_back(std::move(p));
+        };
+        bvh_.traverseBox(e.aabb, [&](std::uint32_t first, std::uint32_t count) {
+            for (std::uint32_t k = first; k < first + count; ++k) {
+                const std::uint32_t j = prims_[k].entry;
+                if (entries_[j].collider && entries_[j].treeSlot == std::int32_t(k)) consider(j);
+            }
+        });
+        for (std::uint32_t j : loose_) consider(j);
+    }
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+
+    // Contacts that ended while both colliders still take part are exits; the others (a
+    // collider destroyed, deactivated or disabled) just drop out.
+    std::vector<Pair> exits, enters;
+    std::set_difference(pairs_.begin(), pairs_.end(), now.begin(), now.end(), std::back_inserter(exits));
+    std::set_difference(now.begin(), now.end(), pairs_.begin(), pairs_.end(), std::back_inserter(enters));
+    pairs_ = std::move(now);
+
+    auto stillThere = [&](const Pair& p) { return inWorld(p.a, p.serialA) && inWorld(p.b, p.serialB); };
+    for (const Pair& p : exits) {
+        if (!stillThere(p)) continue;
+        notify(*p.a.get(), *p.b.get(), false);
+        if (stillThere(p)) notify(*p.b.get(), *p.a.get(), false);
+    }
+    for (const Pair& p : enters) {
+        if (!stillThere(p)) continue;
+        notify(*p.a.get(), *p.b.get(), true);
+        if (stillThere(p)) notify(*p.b.get(), *p.a.get(), true);
+    }
+}
+
+void PhysicsWorld::notify(Collider& self, Collider& other, bool enter) {
+    std::vector<Ref<Component>> targets;
+    for (const auto& c : self.gameObject().components()) targets.emplace_back(c.get());
+    Ref<Collider> otherRef(&other);
+    for (const Ref<Component>& ref : targets) {
+        Component* c = ref.get();
+        if (!c || !c->isActiveAndEnabled() || !otherRef) continue;
+        if (enter) engine_.safeCall(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
+        else engine_.safeCall(*c, "onTriggerExit", [&] { c->onTriggerExit(other); });
+    }
+}
+
+} // namespace tov::physics

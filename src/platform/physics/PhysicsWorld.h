@@ -1,0 +1,121 @@
+#pragma once
+// The colliders of one engine, the hierarchy over them and the trigger bookkeeping.
+//
+// A world is made for an engine the first time something needs it (a collider becoming enabled,
+// or a ray cast); it then runs after every physics step of that engine and goes with the engine.
+// Before each query and each step it catches up with moved colliders: one counter tells whether
+// any transform has changed at all, so a scene that stands still pays nothing per query. Moved
+// colliders are refitted in place; new ones wait in a short list until the next step (or until
+// there are too many of them) and then the tree is rebuilt.
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/physics/Bvh.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Shapes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tov {
+class Engine;
+class GameObject;
+class Transform;
+}
+
+namespace tov::physics {
+
+class PhysicsWorld {
+public:
+    /// An empty world for `engine`; use of() instead, which also hooks it into the engine.
+    explicit PhysicsWorld(Engine& engine);
+    /// Lets go of every collider still in it (they then belong to no world).
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// The world of `engine`, made (and hooked into its physics steps) on first use.
+    static PhysicsWorld& of(Engine& engine);
+    /// The world of `engine` if one has been made, else nullptr.
+    static PhysicsWorld* existing(const Engine& engine);
+
+    /// Takes a collider in (it becomes hittable at once).
+    void add(Collider& collider);
+    /// Lets a collider go; its trigger contacts end without exit calls.
+    void remove(Collider& collider);
+
+    /// Catches up with moved colliders. Changed collider fields (center, size, radius) are seen
+    /// at once on colliders added since the last step, otherwise with `full`, which also tidies
+    /// the tree (new colliders in, removed ones out).
+    void sync(bool full);
+    /// Nearest hit; see Physics::raycast.
+    bool raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool hitTriggers);
+    /// Every hit, nearest first; see Physics::raycastAll.
+    std::vector<RaycastHit> raycastAll(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers);
+    /// One physics step: full sync, then trigger enter and exit calls.
+    void step();
+
+    /// Colliders taking part now.
+    int colliderCount() const { return static_cast<int>(live_); }
+
+    /// How much upkeep the world has done (for tests and tuning).
+    struct Stats {
+        std::uint64_t scans = 0;     // passes over every collider looking for moves
+        std::uint64_t refits = 0;    // tree refits after moves
+        std::uint64_t rebuilds = 0;  // full tree builds
+    };
+    const Stats& stats() const { return stats_; }
+    /// Colliders kept in the tree (the rest wait in the short list).
+    int treeSize() const;
+
+private:
+    struct Entry {
+        Collider* collider = nullptr;  // nullptr: a free slot
+        GameObject* object = nullptr;
+        const Transform* transform = nullptr;
+        float key[7] = {};             // the collider fields the shape was made from
+        WorldShape shape;
+        Prim prim;
+        Aabb aabb;                     // padded world box
+        std::int32_t treeSlot = -1;    // index in prims_, -1 while in the short list
+        std::uint64_t serial = 0;
+    };
+    struct Pair {
+        std::uint64_t lo, hi;  // the two colliders' serials, lower first
+        Ref<Collider> a, b;
+        std::uint64_t serialA = 0, serialB = 0;
+        bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+        bool operator==(const Pair& o) const { return lo == o.lo && hi == o.hi; }
+    };
+
+    void refresh(Entry& e, std::uint32_t index, std::uint64_t version);
+    void rebuildTree();
+    bool inWorld(const Ref<Collider>& c, std::uint64_t serial) const;
+    void notify(Collider& self, Collider& other, bool enter);
+
+    // What the scan for moves reads, packed tight (one per entry, same index).
+    struct Watch {
+        const Transform* transform = nullptr;  // nullptr: a free slot
+        std::uint64_t version = 0;
+    };
+
+    Engine& engine_;
+    std::vector<Entry> entries_;
+    std::vector<Watch> watch_;
+    std::vector<std::uint32_t> free_;
+    std::uint32_t live_ = 0;
+    std::uint64_t nextSerial_ = 1;
+
+    Bvh bvh_;
+    std::vector<Prim> prims_;         // tree primitives in leaf order
+    std::vector<Aabb> leafBounds_;    // their boxes, same order
+    std::vector<std::uint32_t> loose_;  // entries not in the tree yet
+    std::uint32_t deadInTree_ = 0;
+    bool wantRebuild_ = false;
+
+    std::uint64_t seenChange_ = 0;    // Transform::changeCount() at the last scan
+    std::vector<Pair> pairs_;         // trigger contacts of the last step, sorted
+    Stats stats_;
+};
+
+} // namespace tov::physics

@@ -1,0 +1,386 @@
+#!/usr/bin/env python3
+"""Writes the in-level templates (assets/templates/LevelUI.json, LevelBasics.json and the ready-list
+cells) and the countdown animation (assets/animations/countdown.json).
+
+Run from the repository root:  python3 tools/make_ui.py
+Pictures are used where the art tools have made them (assets/sprites); otherwise plain colours.
+"""
+
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(__file__))
+from uibuild import action, button, icon_button, image, label, rect, stretch, text, ui  # noqa: E402
+
+ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
+R = "LevelUI"
+UIH = "UIHandler"
+
+DARK = (0.08, 0.1, 0.16, 0.72)
+CREAM = (1.0, 0.97, 0.9, 0.97)
+INK = (0.16, 0.14, 0.2, 1)
+GOLD = (1.0, 0.83, 0.25, 1)
+
+
+def sound(name):
+    """The clip name when the sound tools have made it, otherwise None (the field stays unset)."""
+    return name if os.path.exists(os.path.join(ASSETS, "sounds", name + ".wav")) else None
+
+
+def without_none(d):
+    return {k: v for k, v in d.items() if v is not None}
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+def call(method, arg=None):
+    return action(R, UIH, method, arg)
+
+
+def modal(name, question_key, yes, no, yes_key="button_yes", no_key="button_no", question=None):
+    return ui(name, stretch(), [image((0, 0, 0, 0.45))], [
+        ui("Card", rect(size=(1000, 560)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
+            label("Question", rect((0, 1), (1, 1), (0.5, 1), (0, -40), (-80, 330)), question or "", 44, INK,
+                  key=question_key),
+            button("Yes Button", rect((0.5, 0), None, (0.5, 0), (-220, 60), (360, 120)), yes, sprite="button_green",
+                   caption_key=yes_key),
+            button("No Button", rect((0.5, 0), None, (0.5, 0), (220, 60), (360, 120)), no, sprite="button_red",
+                   caption_key=no_key),
+        ]),
+    ], active=False)
+
+
+def hud():
+    top = (0, 1)
+    return ui("HUD", stretch(), [], [
+        ui("Score Panel", rect((0.5, 1), None, (0.5, 1), (0, -24), (300, 110)),
+           [image(DARK, "panel_dark", sliced=(48, 48, 48, 48))], [
+               ui("Clock Icon", rect((0, 0.5), None, (0, 0.5), (20, 0), (70, 70)),
+                  [image((1, 1, 1, 1), "icon_clock", raycast=False)]),
+               label("Score Text", rect((0, 0), (1, 1), (0.5, 0.5), (40, 0), (-100, 0)), "500", 64, (1, 1, 1, 1),
+                     style="Bold"),
+           ]),
+        ui("Targets Panel", rect((1, 1), None, (1, 1), (-24, -24), (240, 110)),
+           [image(DARK, "panel_dark", sliced=(48, 48, 48, 48))], [
+               ui("Target Icon", rect((0, 0.5), None, (0, 0.5), (20, 0), (70, 70)),
+                  [image((1, 1, 1, 1), "icon_target", raycast=False)]),
+               label("Targets Left Text", rect((0, 0), (1, 1), (0.5, 0.5), (40, 0), (-100, 0)), "0", 64,
+                     (1, 1, 1, 1), style="Bold"),
+           ]),
+        ui("Eggs Panel", rect((1, 1), None, (1, 1), (-24, -150), (240, 90)), [], [
+            ui("Eggs Left Image", rect((0, 0.5), None, (0, 0.5), (20, 0), (64, 64)),
+               [image((1, 1, 1, 1), "icon_egg", raycast=False)], active=False),
+            label("Eggs Left Text", rect((0, 0), (1, 1), (0.5, 0.5), (40, 0), (-100, 0)), "0", 48, (1, 1, 1, 1),
+                  style="Bold", active=False),
+        ]),
+        icon_button("Skip Button", rect((1, 0), None, (1, 0), (-32, 32), (140, 140)), [call("skipButtonPressed")],
+                    "icon_skip"),
+        ui("Side Menu Collapsed", rect(top, None, (0, 1), (24, -24), (130, 130)), [], [
+            icon_button("Menu Button", stretch(), [call("toggleSideMenu")], "icon_menu"),
+        ]),
+        ui("Side Menu Expanded", rect(top, None, (0, 1), (24, -24), (170, 900)),
+           [image(DARK, "panel_dark", sliced=(48, 48, 48, 48))], [
+               icon_button("Close Button", rect((0.5, 1), None, (0.5, 1), (0, -20), (120, 120)),
+                           [call("toggleSideMenu")], "icon_close"),
+               icon_button("Music On Button", rect((0.5, 1), None, (0.5, 1), (0, -160), (120, 120)),
+                           [call("toggleMusicState")], "icon_music_on"),
+               icon_button("Music Off Button", rect((0.5, 1), None, (0.5, 1), (0, -160), (120, 120)),
+                           [call("toggleMusicState")], "icon_music_off", active=False),
+               icon_button("Sound On Button", rect((0.5, 1), None, (0.5, 1), (0, -300), (120, 120)),
+                           [call("toggleSoundState")], "icon_sound_on"),
+               icon_button("Sound Off Button", rect((0.5, 1), None, (0.5, 1), (0, -300), (120, 120)),
+                           [call("toggleSoundState")], "icon_sound_off", active=False),
+               icon_button("Tap Mode Button", rect((0.5, 1), None, (0.5, 1), (0, -440), (120, 120)),
+                           [call("toggleControlModeButton")], "icon_tap"),
+               icon_button("Aim Mode Button", rect((0.5, 1), None, (0.5, 1), (0, -440), (120, 120)),
+                           [call("toggleControlModeButton")], "icon_aim", active=False),
+               icon_button("Help Button", rect((0.5, 1), None, (0.5, 1), (0, -580), (120, 120)),
+                           [call("toggleHelpARScanPanel")], "icon_help"),
+               icon_button("Exit Button", rect((0.5, 1), None, (0.5, 1), (0, -720), (120, 120)),
+                           [call("toggleConfirmExitPanel")], "icon_exit"),
+           ], active=False),
+    ])
+
+
+def preview():
+    return ui("Follow Me Panel", rect((0, 0), None, (0, 0), (32, 32), (420, 470)),
+              [image((1, 1, 1, 0.95), "panel_white", sliced=(48, 48, 48, 48))], [
+                  ui("Preview", rect((0.5, 1), None, (0.5, 1), (0, -24), (380, 380)),
+                     [{"type": "RawImage", "camera": R + "/Preview Camera"}]),
+                  label("Find Label", rect((0, 0), (1, 0), (0.5, 0), (0, 10), (-20, 56)), "Find this!", 34, INK,
+                        style="Bold"),
+              ])
+
+
+def game_over():
+    medals = []
+    names = ["100", "200", "300", "350", "400", "450", "470"]
+    for i, n in enumerate(names):
+        medals.append(ui("Medal " + n, rect((0, 0.5), None, (0.5, 0.5), (70 + i * 122, -6), (110, 110)),
+                         [image((1, 1, 1, 1), "medal_%s_locked" % n, raycast=False, aspect=True)]))
+    return ui("Game Over Panel", stretch(), [image((0, 0, 0, 0.35))], [
+        ui("Card", rect(size=(1100, 820)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
+            label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 110)), "", 80, INK, style="Bold",
+                  key="game_over"),
+            ui("Single Player Medal Panel", rect((0.5, 1), None, (0.5, 1), (0, -150), (900, 210)),
+               [image((1, 1, 1, 1), "panel_medal_purple_locked", raycast=False)], medals),
+            label("Score Label", rect((0.5, 1), None, (1, 1), (-30, -400), (400, 70)), "", 44, INK, "MiddleRight",
+                  key="game_result_score"),
+            label("Final Score Text", rect((0.5, 1), None, (0, 1), (30, -400), (400, 70)), "0", 56, INK,
+                  "MiddleLeft", style="Bold"),
+            label("Highest Label", rect((0.5, 1), None, (1, 1), (-30, -480), (400, 70)), "", 44, INK,
+                  "MiddleRight", key="game_result_highest_score"),
+            label("Highest Score Text", rect((0.5, 1), None, (0, 1), (30, -480), (400, 70)), "0", 56, INK,
+                  "MiddleLeft", style="Bold"),
+            ui("Multiplayer Medal Panel", rect((0.5, 1), None, (0.5, 1), (0, -150), (900, 420)), [], [
+                ui("Rank Medal", rect((0, 1), None, (0, 1), (40, -20), (200, 200)),
+                   [image((1, 1, 1, 1), "medal_multiplayer_none", raycast=False)]),
+                label("Rank Label", rect((0, 1), None, (0, 1), (280, -20), (340, 70)), "", 40, INK, "MiddleLeft",
+                      key="game_result_final_ranking"),
+                label("Final Ranking Text", rect((0, 1), None, (0, 1), (640, -20), (200, 70)), "0", 56, INK,
+                      "MiddleLeft", style="Bold"),
+                label("Found Label", rect((0, 1), None, (0, 1), (280, -110), (340, 70)), "", 40, INK, "MiddleLeft",
+                      key="game_result_found_objects"),
+                label("Found Objects Text", rect((0, 1), None, (0, 1), (640, -110), (200, 70)), "0", 56, INK,
+                      "MiddleLeft", style="Bold"),
+                label("Time Label", rect((0, 1), None, (0, 1), (280, -200), (340, 70)), "", 40, INK, "MiddleLeft",
+                      key="game_result_time"),
+                label("Time Text", rect((0, 1), None, (0, 1), (640, -200), (200, 70)), "0", 56, INK, "MiddleLeft",
+                      style="Bold"),
+            ], active=False),
+            button("Restart Button", rect((0.5, 0), None, (0.5, 0), (-230, 50), (400, 130)),
+                   [call("restartLevelTapped")], sprite="button_green", caption_key="button_play_again"),
+            button("Quit Button", rect((0.5, 0), None, (0.5, 0), (230, 50), (400, 130)), [call("quitGame")],
+                   sprite="button_red", caption_key="button_quit"),
+        ]),
+    ], active=False)
+
+
+def banner(name, key, col, active=False):
+    return ui(name, rect((0.5, 0.5), None, (0.5, 0.5), (0, 120), (1100, 200)),
+              [image(col, "button_white", sliced=(40, 40, 40, 40), raycast=False)], [
+                  label("Message", stretch(20), "", 64, INK, style="Bold", key=key),
+              ], active=active)
+
+
+def waiting_panel(name, key, with_list=False):
+    kids = [label("Message", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (-60, 200)), "", 44, INK, key=key)]
+    if with_list:
+        kids.append(ui("Clients List Content", rect((0, 0), (1, 1), (0.5, 0.5), (0, -60), (-80, -300)), []))
+    return ui(name, rect(size=(1000, 700)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], kids,
+              active=False)
+
+
+def countdown_numbers():
+    kids = []
+    for name, value, col in (("Three", "3", GOLD), ("Two", "2", GOLD), ("One", "1", GOLD),
+                             ("Go", "GO!", (0.45, 0.9, 0.4, 1))):
+        kids.append(ui(name, rect(size=(800, 400)), text(value, 260, col, style="Bold"), active=False))
+    return ui("Countdown", stretch(), [], kids, active=False)
+
+
+def level_ui():
+    h = R + "/"
+    root = {
+        "name": R, "layer": "UI",
+        "components": [
+            {"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
+            stretch(),
+            {"type": "AudioSource", "loop": True},
+            {"type": "Animator", "controller": "countdown"},
+            without_none({"type": "CountdownSounds", "beepSound": sound("countdown_beep"), "goSound": sound("countdown_go")}),
+            without_none({"type": UIH,
+             "setupARHintPanel": h + "Setup AR Hint Panel",
+             "waitForClientsPanel": h + "Wait For Clients Panel",
+             "waitForOtherClientsPanel": h + "Wait For Other Clients Panel",
+             "bigFollowCamPreviewPanel": h + "Big Preview Panel",
+             "clientsListContent": h + "Wait For Clients Panel/Clients List Content",
+             "clientsCellTemplate": "ClientCell",
+             "clientReadyCellTemplate": "ClientReadyCell",
+             "helpARScanPanel": h + "Help AR Scan Panel",
+             "sideMenuExpanded": h + "HUD/Side Menu Expanded",
+             "sideMenuCollapsed": h + "HUD/Side Menu Collapsed",
+             "followMePanel": h + "Follow Me Panel",
+             "confirmSkipPanel": h + "Confirm Skip Panel",
+             "confirmExitPanel": h + "Confirm Exit Panel",
+             "gameOverPanel": h + "Game Over Panel",
+             "acceptSkipVotePanel": h + "Accept Skip Vote Panel",
+             "crosshairOverlay": h + "Crosshair",
+             "resetARSetupButton": h + "Setup AR Hint Panel/Reset AR Button",
+             "musicOnButton": h + "HUD/Side Menu Expanded/Music On Button",
+             "musicOffButton": h + "HUD/Side Menu Expanded/Music Off Button",
+             "soundOnButton": h + "HUD/Side Menu Expanded/Sound On Button",
+             "soundOffButton": h + "HUD/Side Menu Expanded/Sound Off Button",
+             "controlModeTapButton": h + "HUD/Side Menu Expanded/Tap Mode Button",
+             "controlModeAimButton": h + "HUD/Side Menu Expanded/Aim Mode Button",
+             "singlePlayerMedalPanel": h + "Game Over Panel/Card/Single Player Medal Panel",
+             "medal100": h + "Game Over Panel/Card/Single Player Medal Panel/Medal 100",
+             "medal200": h + "Game Over Panel/Card/Single Player Medal Panel/Medal 200",
+             "medal300": h + "Game Over Panel/Card/Single Player Medal Panel/Medal 300",
+             "medal350": h + "Game Over Panel/Card/Single Player Medal Panel/Medal 350",
+             "medal400": h + "Game Over Panel/Card/Single Player Medal Panel/Medal 400",
+             "medal450": h + "Game Over Panel/Card/Single Player Medal Panel/Medal 450",
+             "medal470": h + "Game Over Panel/Card/Single Player Medal Panel/Medal 470",
+             "finalScoreText": h + "Game Over Panel/Card/Final Score Text",
+             "highestScoreText": h + "Game Over Panel/Card/Highest Score Text",
+             "networkErrorPanel": h + "Network Error Panel",
+             "multiplayerMedalPanel": h + "Game Over Panel/Card/Multiplayer Medal Panel",
+             "finalRankingMedal": h + "Game Over Panel/Card/Multiplayer Medal Panel/Rank Medal",
+             "finalRankingText": h + "Game Over Panel/Card/Multiplayer Medal Panel/Final Ranking Text",
+             "timeFinalMultiplayerText": h + "Game Over Panel/Card/Multiplayer Medal Panel/Time Text",
+             "foundObjectsText": h + "Game Over Panel/Card/Multiplayer Medal Panel/Found Objects Text",
+             "FoundItUI": h + "Found It UI",
+             "OtherPlayerFasterUI": h + "Other Player Faster UI",
+             "followCam": h + "Preview Camera",
+             "scoreText": h + "HUD/Score Panel/Score Text",
+             "targetCountdownText": h + "HUD/Targets Panel/Targets Left Text",
+             "ARWorldShareMainPanel": h + "AR World Share Panel",
+             "ARWorldShareButton": h + "Setup AR Hint Panel/World Share Button",
+             "ARWorldShareToggleYes": h + "AR World Share Panel/Card/Yes Toggle",
+             "ARWorldShareToggleNo": h + "AR World Share Panel/Card/No Toggle",
+             "foundEggPanel": h + "Found Egg Panel",
+             "eggsLeftImage": h + "HUD/Eggs Panel/Eggs Left Image",
+             "eggsLeftText": h + "HUD/Eggs Panel/Eggs Left Text",
+             "foundAllEggsPanel": h + "Found All Eggs Panel",
+             "allEggsFound": h + "Found All Eggs Panel/Card/Message",
+             "restartLevelButton": h + "Game Over Panel/Card/Restart Button",
+             "buttonPressSound": sound("click"), "targetFoundSound": sound("found_it"),
+             "gameOverSound": sound("game_over")}),
+        ],
+        "children": [
+            {"name": "Preview Camera", "position": [0, -1000, 0], "components": [
+                {"type": "Camera", "fieldOfView": 40, "nearClipPlane": 0.05, "farClipPlane": 200,
+                 "cullingMask": 256, "depth": 1, "clearFlags": "SolidColor",
+                 "backgroundColor": [0.93, 0.95, 1.0, 1], "targetTextureSize": [384, 384]}]},
+            hud(),
+            preview(),
+            ui("Crosshair", rect(size=(140, 140)), [image((1, 1, 1, 1), "crosshair", raycast=False)],
+               active=False, tag="ClickThrough"),
+            banner("Found It UI", "game_action_score", (1, 1, 1, 0.95)),
+            banner("Other Player Faster UI", None, (1, 0.9, 0.85, 0.95)),
+            ui("Found Egg Panel", rect((0.5, 0), None, (0.5, 0), (0, 180), (700, 150)),
+               [image((1, 1, 1, 0.95), "button_white", sliced=(40, 40, 40, 40), raycast=False)], [
+                   ui("Egg", rect((0, 0.5), None, (0, 0.5), (20, 0), (110, 110)),
+                      [image((1, 1, 1, 1), "egg_found", raycast=False)]),
+                   label("Message", rect((0, 0), (1, 1), (0.5, 0.5), (60, 0), (-160, 0)), "Egg found!", 48, INK,
+                         style="Bold"),
+               ], active=False),
+            ui("Found All Eggs Panel", rect((0.5, 0), None, (0.5, 0), (0, 120), (1100, 180)),
+               [image((1, 1, 1, 0.95), "button_white", sliced=(40, 40, 40, 40), raycast=False)], [
+                   ui("Card", stretch(), [], [label("Message", stretch(16), "", 44, INK, style="Bold")]),
+               ], active=False),
+            countdown_numbers(),
+            modal("Confirm Skip Panel", None, [call("confirmSkip")], [call("cancelSkip")]),
+            modal("Confirm Exit Panel", "game_action_quit", [call("quitGame")], [call("toggleConfirmExitPanel")]),
+            modal("Accept Skip Vote Panel", "game_action_skip_multiplayer", [call("acceptSkipVote")],
+                  [call("hideAcceptSkipVotePanel")]),
+            game_over(),
+            waiting_panel("Wait For Clients Panel", "wait_for_other_clients_cheer_text", with_list=True),
+            waiting_panel("Wait For Other Clients Panel", "wait_for_other_clients_text"),
+            ui("Setup AR Hint Panel", rect((0.5, 1), None, (0.5, 1), (0, -160), (1300, 260)),
+               [image(DARK, "panel_dark", sliced=(48, 48, 48, 48))], [
+                   label("Hint", stretch(24), "", 40, (1, 1, 1, 1), key="setup_ar_big_text"),
+                   button("SetupARButton", rect((0.5, 0), None, (0.5, 1), (0, -20), (360, 110)),
+                          [call("cancelSetupARWorld")], sprite="button_red", caption_key="button_cancel"),
+                   button("Reset AR Button", rect((1, 0), None, (1, 1), (0, -20), (300, 110)),
+                          [call("resetWorldMapping")], sprite="button_yellow", caption_key="button_reset"),
+                   button("World Share Button", rect((0, 0), None, (0, 1), (0, -20), (300, 110)),
+                          [call("toggleARWorldSharePanel")], sprite="button_blue", caption="AR+"),
+               ], active=False),
+            ui("Help AR Scan Panel", rect(size=(1200, 700)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
+                label("Help", stretch(40), "", 40, INK, key="help_hint_text"),
+                icon_button("Close Button", rect((1, 1), None, (1, 1), (-10, -10), (100, 100)),
+                            [call("toggleHelpARScanPanel")], "icon_close"),
+            ], active=False),
+            ui("Big Preview Panel", rect(size=(900, 900)), [image((1, 1, 1, 0.96), "panel_white", sliced=(48, 48, 48, 48))], [
+                ui("Preview", stretch(30), [{"type": "RawImage", "camera": R + "/Preview Camera"},
+                                           {"type": "Button", "onClick": [call("toggleBigFollowCamPreviewPanel")]}]),
+            ], active=False),
+            ui("AR World Share Panel", stretch(), [image((0, 0, 0, 0.45))], [
+                ui("Card", rect(size=(1100, 600)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
+                    ui("Yes Toggle", rect((0, 1), None, (0, 1), (60, -90), (90, 90)),
+                       [image((1, 1, 1, 1), "button_checkmark_unchecked"),
+                        {"type": "Button", "onClick": [call("ARWorldShareNewStatus", True)]}]),
+                    label("Yes Text", rect((0, 1), None, (0, 1), (180, -60), (860, 160)), "", 34, INK, "MiddleLeft",
+                          key="share_arworld_yes_text"),
+                    ui("No Toggle", rect((0, 1), None, (0, 1), (60, -290), (90, 90)),
+                       [image((1, 1, 1, 1), "button_checkmark_checked"),
+                        {"type": "Button", "onClick": [call("ARWorldShareNewStatus", False)]}]),
+                    label("No Text", rect((0, 1), None, (0, 1), (180, -260), (860, 160)), "", 34, INK, "MiddleLeft",
+                          key="share_arworld_no_text"),
+                    button("Ok Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (300, 110)),
+                           [call("toggleARWorldSharePanel")], sprite="button_green", caption_key="button_ok"),
+                ]),
+            ], active=False),
+            ui("Network Error Panel", stretch(), [image((0, 0, 0, 0.55))], [
+                ui("Card", rect(size=(1100, 600)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
+                    label("Message", rect((0, 1), (1, 1), (0.5, 1), (0, -40), (-80, 380)), "", 40, INK,
+                          key="game_network_error"),
+                    button("Ok Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (360, 120)), [call("quitGame")],
+                           sprite="button_red", caption_key="button_ok"),
+                ]),
+            ], active=False),
+        ],
+    }
+    return {"objects": [root]}
+
+
+def level_basics():
+    return {"objects": [{
+        "name": "LevelBasics",
+        "components": [
+            {"type": "LevelInitializer", "fallBackCam": "LevelBasics/Fallback Camera"},
+            {"type": "LevelManager", "fallBackCam": "LevelBasics/Fallback Camera"},
+        ],
+        "children": [
+            {"name": "Fallback Camera", "tag": "MainCamera", "position": [0, 20, 20],
+             "components": [{"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 400}]},
+            {"name": "Gestures", "components": [{"type": "TouchGestureRecognizer", "enabled": False}]},
+        ],
+    }]}
+
+
+def client_cell(name, col):
+    return {"objects": [ui(name, rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 90)),
+                           [image(col, "button_white", sliced=(40, 40, 40, 40))],
+                           [label("Label", stretch(10), "", 38, INK)])]}
+
+
+def countdown_controller():
+    def show(path, t0, t1):
+        return {"path": path, "property": "active", "keys": [[0, 0], [t0, 1], [t1, 0]]}
+
+    def pop(path, t0):
+        return {"path": path, "property": "localScale",
+                "keys": [[t0, 1.8, 1.8, 1], [t0 + 0.25, 1, 1, 1], [t0 + 0.9, 0.85, 0.85, 1]]}
+
+    return {
+        "parameters": {"runCountdown": False},
+        "entry": "Idle",
+        "states": [
+            {"name": "Idle", "transitions": [{"to": "Countdown", "when": {"runCountdown": True}}]},
+            {"name": "Countdown", "behaviours": ["TriggerGameStart"],
+             "clip": {"length": 4.0, "tracks": [
+                 {"path": "Countdown", "property": "active", "keys": [[0, 1], [4, 0]]},
+                 show("Countdown/Three", 0, 1), show("Countdown/Two", 1, 2), show("Countdown/One", 2, 3),
+                 show("Countdown/Go", 3, 4),
+                 pop("Countdown/Three", 0), pop("Countdown/Two", 1), pop("Countdown/One", 2), pop("Countdown/Go", 3)],
+                 "events": [{"time": 0.0, "method": "beep"}, {"time": 1.0, "method": "beep"},
+                            {"time": 2.0, "method": "beep"}, {"time": 3.0, "method": "go"}]},
+             "transitions": [{"to": "Idle", "exitTime": 1.0}]},
+        ],
+    }
+
+
+if __name__ == "__main__":
+    write(os.path.join(ASSETS, "templates", "LevelUI.json"), level_ui())
+    write(os.path.join(ASSETS, "templates", "LevelBasics.json"), level_basics())
+    write(os.path.join(ASSETS, "templates", "ClientCell.json"), client_cell("ClientCell", (1, 0.92, 0.85, 1)))
+    write(os.path.join(ASSETS, "templates", "ClientReadyCell.json"), client_cell("ClientReadyCell", (0.8, 1, 0.8, 1)))
+    write(os.path.join(ASSETS, "animations", "countdown.json"), countdown_controller())
