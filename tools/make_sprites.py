@@ -13,9 +13,8 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gfx import (Canvas, Circle, Ellipse, RoundRect, Rect, Polygon, Path, Line, Union, Intersect,  # noqa: E402
-                 HalfPlane, Linear, Radial, Star, star_pts, regular_pts, arc_pts, bezier_pts,
-                 text_shape, rgb, col, mix, lighter, darker, alpha)
+from gfx import (Canvas, Circle, Ellipse, RoundRect, Rect, Polygon, Path, Line, Union,  # noqa: E402
+                 Linear, Radial, Star, star_pts, arc_pts, text_shape, rgb, col, lighter, darker, alpha)
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "sprites")
 
@@ -249,8 +248,6 @@ def pumpkin(c, cx, cy, r, locked, face=True):
     body = Union(*lobes)
     if not locked:
         c.shadow(body, 0, r * 0.1, r * 0.3, 0.3, SHADOW)
-    for lb, dx in zip(lobes, (-0.5, 0.5, -0.22, 0.22)):
-        pass
     order = [lobes[0], lobes[1], lobes[2], lobes[3]]
     for lb in order:
         if locked:
@@ -289,8 +286,8 @@ def seasonal_tiny(kind, locked):
             pumpkin(big, 96, 110, 78, locked)
         c = big.scaled_down(4)
         if locked:
-            c.to_grey(0.9, 0.8)
-            dim(c, 0.8)
+            c.to_grey(0.8, 0.85)
+            dim(c, 0.9)
         return c
     return fn
 
@@ -328,8 +325,6 @@ def multiplayer(metal):
         return c
     return fn
 
-
-GLYPH_EXTRA = {}
 
 for _m in ("gold", "silver", "bronze", "none"):
     SPRITES["medal_multiplayer_" + _m] = multiplayer(_m)
@@ -707,7 +702,6 @@ def main(argv):
         if n not in SPRITES:
             sys.exit("no picture called " + n)
     os.makedirs(OUT, exist_ok=True)
-    # biggest first, so the pool finishes evenly
     with multiprocessing.Pool(min(len(names), os.cpu_count() or 2)) as pool:
         for n in pool.imap_unordered(render, names):
             print("drew", n)

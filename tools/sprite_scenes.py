@@ -10,8 +10,8 @@ import math
 import random
 
 from gfx import (Canvas, Circle, Ellipse, RoundRect, Rect, Polygon, Path, Line, Union, Intersect,
-                 Linear, Radial, Star, star_pts, arc_pts, bezier_pts, text_shape, text_width, glyph_shape,
-                 GLYPHS, rgb, col, mix, lighter, darker, alpha)
+                 Linear, Radial, Star, arc_pts, bezier_pts, text_shape, glyph_shape,
+                 GLYPHS, col, mix, lighter, darker, alpha)
 
 W, H = 512, 288
 SHADOW = (0.16, 0.08, 0.04)

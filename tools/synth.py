@@ -201,6 +201,9 @@ def svf(x, fc, q=0.7, mode="band", fc_end=None):
     for i, v in enumerate(x):
         f = fc if fc_end is None else fc * (fc_end / fc) ** (i / max(1, n - 1))
         g = 2.0 * math.sin(math.pi * min(f, SR * 0.2) / SR)
+        if g * (g + 2.0 * damp) > 3.5:
+            # this filter blows up past that point: clamp the cutoff instead
+            g = -damp + math.sqrt(damp * damp + 3.5)
         low += g * band
         high = v - low - damp * band
         band += g * high
@@ -458,14 +461,14 @@ def hat(rnd, vel=1.0, length=0.05):
     n = int(length * SR)
     nz = highpass(noise(n, rnd), 6000)
     out = [v * math.exp(-i / SR * (60.0 / (length / 0.05))) for i, v in enumerate(nz)]
-    return scale(fade(out, 0.0005, 0.005), 0.35 * vel)
+    return scale(fade(out, 0.0005, 0.005), 0.25 * vel)
 
 
 def shaker(rnd, vel=1.0):
     n = int(0.07 * SR)
     nz = svf(noise(n, rnd), 7000, 1.0, "band")
     e = env_adsr(n, 0.015, 0.02, 0.4, 0.03)
-    return scale(mul(nz, e), 0.45 * vel)
+    return scale(mul(nz, e), 0.3 * vel)
 
 
 def woodblock(f=900.0, vel=1.0):
