@@ -250,7 +250,7 @@ def house_scenery():
     return s
 
 
-def level_root(name, targets_parent, targets, scenery, settings_extra=None, moving=None):
+def level_root(name, targets_parent, targets, scenery, settings_extra=None, moving=None, music=None):
     target_paths = ["%s/%s/%s" % (name, targets_parent, t["name"]) for t in targets]
     settings = {
         "type": "LevelSettings",
@@ -259,6 +259,8 @@ def level_root(name, targets_parent, targets, scenery, settings_extra=None, movi
         "LevelBasicsPrefab": "LevelBasics",
         "LevelUIPrefab": "LevelUI",
     }
+    if music:
+        settings["levelBackgroundMusic"] = music
     if settings_extra:
         settings.update(settings_extra)
     children = scenery + [obj(targets_parent, (0, 0, 0), children=targets),
@@ -279,7 +281,7 @@ def sky(top, horizon, ground, ambient):
 
 def house():
     targets = house_targets()
-    root = level_root("House Garden", "Targets", targets, house_scenery())
+    root = level_root("House Garden", "Targets", targets, house_scenery(), music="music_garden")
     write_scene(os.path.join(ROOT, "House.json"), [
         sky((0.35, 0.6, 0.95), (0.85, 0.92, 1.0), (0.55, 0.7, 0.45), (0.45, 0.45, 0.5)),
         sun(),

@@ -1,5 +1,7 @@
 #include "app/Game.h"
 
+#include "app/PlayerBot.h"
+#include "hunt/RoundReport.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -12,11 +14,28 @@
 #include "platform/render/Image.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiSystem.h"
+#include "state/ApplicationState.h"
+
+#include <cstdio>
 
 #include <chrono>
 #include <memory>
 
 namespace tov {
+
+namespace {
+// Without a frame limit the bot's run still ends: 15 minutes of game time is far past a round.
+constexpr long kAutoplayFrameCap = 60L * 60 * 15;
+
+/// The state a level needs when it is started directly, as the menu leaves it for single player.
+void prepareSinglePlayer(const std::string& level) {
+    ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
+    ApplicationState::selectedLevelIdentifier = level;
+    ApplicationState::NO_AR = true;  // this platform plays the levels on screen
+    std::string name = Prefs::getString(ApplicationState::PLAYER_PREFS_NAME_KEY, "");
+    if (name.find_first_not_of(" \t") != std::string::npos) ApplicationState::playerName = name;
+}
+} // namespace
 
 int runGame(const Options& options) {
     Log::setMinimumLevel(options.logLevel);
@@ -65,16 +84,35 @@ int runGame(const Options& options) {
         // The interface builds its draw list in its frame-end hook, so it goes before the renderer's.
         installUi(engine);
         engine.addFrameEndHook([&renderer] { renderer->render(&uiDrawList()); });
-        if (!engine.loadSceneNow(options.scene)) {
+        bool roundOver = false;
+        RoundReport::listener = [&](const RoundResult& r) {
+            std::printf("RESULT level=%s mode=%s score=%d found=%d skipped=%d\n", r.level.c_str(), r.mode.c_str(),
+                        r.score, r.found, r.skipped);
+            std::fflush(stdout);
+            roundOver = true;
+            if (options.autoplay) engine.quit(0);
+        };
+        const std::string firstScene = options.level ? *options.level : options.scene;
+        if (options.level) prepareSinglePlayer(*options.level);
+        if (!engine.loadSceneNow(firstScene)) {
+            RoundReport::listener = nullptr;
             shutdownAudio();
             return 1;
+        }
+        if (options.autoplay) {
+            GameObject* bot = GameObject::create("Player Bot");
+            bot->addComponent<PlayerBot>();
+            dontDestroyOnLoad(bot);
         }
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
         long frame = 0;
         bool screenshotFailed = false;
-        while (!engine.quitRequested() && (!options.frames || frame < *options.frames)) {
+        const std::optional<long> frameLimit = options.frames ? options.frames
+                                               : options.autoplay ? std::optional<long>(kAutoplayFrameCap)
+                                                                  : std::nullopt;
+        while (!engine.quitRequested() && (!frameLimit || frame < *frameLimit)) {
             if (window) window->pumpEvents(engine);
             if (engine.quitRequested()) break;
             float dt = 1.f / 60.f;
@@ -103,6 +141,11 @@ int runGame(const Options& options) {
         }
         Log::info("Stopped after " + std::to_string(frame) + " frames");
         exitCode = screenshotFailed ? 1 : engine.exitCode();
+        if (options.autoplay && !roundOver) {
+            Log::error("The player bot did not finish the round");
+            exitCode = 1;
+        }
+        RoundReport::listener = nullptr;
     }
     shutdownAudio();
     renderer.reset();

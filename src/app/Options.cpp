@@ -34,6 +34,8 @@ std::string usageText() {
            "  --frames N             stop after N frames\n"
            "  --fixed-dt S           every frame advances the game clock by S seconds\n"
            "  --scene NAME           start in the scene NAME instead of the boot scene\n"
+           "  --level NAME           start the level NAME in single player, as the menu's start button does\n"
+           "  --autoplay             the built-in player plays the round (needs --level); prints RESULT and exits\n"
            "  --profile DIR          keep settings, saves and logs in DIR\n"
            "  --platform KIND        desktop (default), ios-sim or android-sim\n"
            "  --editor               behave as the development-editor run\n"
@@ -84,6 +86,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.scene = v;
+        } else if (a == "--level") {
+            if (!value(v)) return false;
+            if (v.empty() || v.find('/') != std::string::npos || v.find("..") != std::string::npos) {
+                error = "--level needs a level's scene name, not '" + v + "'";
+                return false;
+            }
+            out.level = v;
+        } else if (a == "--autoplay") {
+            out.autoplay = true;
         } else if (a == "--profile") {
             if (!value(v)) return false;
             if (v.empty()) {
@@ -131,6 +142,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             error = "unknown option '" + a + "' (see --help)";
             return false;
         }
+    }
+    if (out.autoplay && !out.level) {
+        error = "--autoplay needs --level NAME (the player starts in that level)";
+        return false;
     }
     if (out.screenshot && out.headless) {
         error = "--screenshot needs the real renderer: leave out --headless";

@@ -27,6 +27,9 @@ struct Options {
     int windowHeight = 720;
     bool vsync = true;               // --vsync on|off
     std::optional<std::string> screenshot;  // --screenshot FILE.png: the last frame, after --frames N
+    // playing
+    std::optional<std::string> level;  // --level NAME: start that level in single player
+    bool autoplay = false;             // --autoplay: the built-in player plays the round, then the game ends
 };
 
 /// Parses argv[1..]. False with a one-line `error` for an unknown flag or a bad value.

@@ -19,6 +19,15 @@ Engine* g_current = nullptr;
 // keeps sums of frame times and waits exact, so a 0.1 s wait after five 0.02 s frames is due.
 std::int64_t toNs(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e6)) * 1000; }
 
+// A hook may add hooks (a system that installs itself on first use): walk by index, and call a
+// copy so that growing the list never moves the function that is running.
+void runHooks(const std::vector<std::function<void()>>& hooks) {
+    for (size_t i = 0; i < hooks.size(); ++i) {
+        std::function<void()> h = hooks[i];
+        h();
+    }
+}
+
 template <class T>
 void eraseValue(std::vector<T*>& v, const T* x) {
     v.erase(std::remove(v.begin(), v.end(), x), v.end());
@@ -72,7 +81,7 @@ void Engine::setFixedDeltaTime(float seconds) {
 void Engine::step(float dt) {
     if (!(dt >= 0.f)) dt = 0.f;
     if (dt > 1.f / 3.f) dt = 1.f / 3.f;  // a long stall must not run hundreds of physics steps
-    for (auto& h : frameStartHooks_) h();
+    runHooks(frameStartHooks_);
 
     deltaNs_ = toNs(dt);
     timeNs_ += deltaNs_;
@@ -84,14 +93,14 @@ void Engine::step(float dt) {
         fixedTimeNs_ += fixedStepNs_;
         runPendingStarts();
         tick(kHookFixedUpdate);
-        for (auto& h : physicsHooks_) h();
+        runHooks(physicsHooks_);
         inFixedStep_ = false;
     }
     runPendingStarts();
     tick(kHookUpdate);
     runScheduled();
     tick(kHookLateUpdate);
-    for (auto& h : frameEndHooks_) h();
+    runHooks(frameEndHooks_);
     flushDestroyed();
     performSceneLoad();
 }
@@ -338,13 +347,16 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
             if (!o->building_ && !o->dying_ && o->name == nameOrPath && o->activeInHierarchy()) return o.get();
         return nullptr;
     }
+    // "A/B/C" finds C below B below an A anywhere in the hierarchy; "/A/B/C" only from a root A.
     std::string_view path = nameOrPath;
+    bool fromRoot = !path.empty() && path.front() == '/';
     while (!path.empty() && path.front() == '/') path.remove_prefix(1);
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (auto& o : objects_) {
-        if (o->building_ || o->dying_ || o->transform_.parent() || o->name != first) continue;
+        if (o->building_ || o->dying_ || o->name != first) continue;
+        if (fromRoot && o->transform_.parent()) continue;
         Transform* t = o->transform_.find(rest);
         if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
     }

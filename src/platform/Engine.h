@@ -73,6 +73,7 @@ public:
     std::vector<GameObject*> rootObjects() const;
     /// Every live object, in creation order.
     std::vector<GameObject*> allObjects() const;
+    /// Active object by name, or by path "A/B/C" (A anywhere) or "/A/B/C" (A a root object).
     GameObject* find(std::string_view nameOrPath) const;
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;

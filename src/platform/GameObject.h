@@ -94,7 +94,7 @@ public:
     // --- the scene of the running engine ---
     /// A new empty object in the current scene, optionally under `parent`.
     static GameObject* create(std::string name = "GameObject", Transform* parent = nullptr);
-    /// Active object by name, or by path "A/B/C" from a root object ("/A/B" also accepted).
+    /// Active object by name, or by path "A/B/C" (A anywhere in the hierarchy) or "/A/B/C" (A a root).
     static GameObject* find(std::string_view nameOrPath);
     /// First active object with the tag, in creation order.
     static GameObject* findWithTag(std::string_view tag);

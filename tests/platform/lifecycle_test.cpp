@@ -196,7 +196,9 @@ TEST_F(LifecycleTest, FindsActiveObjectsByNamePathAndTag) {
     EXPECT_EQ(GameObject::find("Canvas/Panel/Button"), button);
     EXPECT_EQ(GameObject::find("/Canvas/Panel"), panel);
     EXPECT_EQ(GameObject::find("Button"), button);
-    EXPECT_EQ(GameObject::find("Panel/Button"), nullptr);  // a path starts at a root object
+    EXPECT_EQ(GameObject::find("Panel/Button"), button);  // a path may start anywhere
+    EXPECT_EQ(GameObject::find("/Panel/Button"), nullptr);  // unless it starts with '/'
+    EXPECT_EQ(GameObject::find("Canvas/Button"), nullptr);  // a path names every step
     EXPECT_EQ(GameObject::findWithTag("Player"), button);
     EXPECT_EQ(GameObject::findGameObjectsWithTag("Player").size(), 2u);
     panel->setActive(false);
