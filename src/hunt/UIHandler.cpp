@@ -8,6 +8,8 @@
 #include "placement/Utility.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Screen.h"
@@ -106,6 +108,10 @@ void UIHandler::start() {
     setActive(controlModeTapButton, !aim);
     setActive(controlModeAimButton, aim);
     setActive(crosshairOverlay, aim);
+}
+
+void UIHandler::update() {
+    if (Input::getKeyDown(Key::Escape) && !EventSystem::focusedInputField()) toggleConfirmExitPanel();
 }
 
 // ----------------------------------------------------------------------------------- sound

@@ -119,6 +119,8 @@ public:
 
     void awake() override;
     void start() override;
+    /// Escape opens (and closes) the exit question.
+    void update() override;
 
 private:
     void playClick();

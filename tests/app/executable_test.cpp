@@ -97,3 +97,37 @@ TEST(Executable, LogLevelFiltersTheOutput) {
 
 } // namespace
 } // namespace tov
+
+namespace tov {
+namespace {
+
+TEST(Executable, AutoplayFinishesARoundInEveryCatalogueLevel) {
+    // The catalogue's scene names, as the menu would start them.
+    const char* scenes[] = {"House", "Eat Pray Hunt", "Plimsa_1", "Big Map", "North_Pole",
+                            "com.quillfen.tovalinn.westernsmall", "PirateBay", "com.quillfen.tovalinn.tortuga",
+                            "com.quillfen.tovalinn.rubyvillage", "com.quillfen.tovalinn.samurailevel",
+                            "com.quillfen.tovalinn.westerncity", "CloudsNeighborhood", "Christmas free", "Christmas",
+                            "Graveyard Party", "Trick or Treats"};
+    for (const char* scene : scenes) {
+        SCOPED_TRACE(scene);
+        test::TempDir profile;
+        RunResult r = runGame(std::string("--headless --autoplay --level '") + scene + "' --profile '" + profile.path() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        std::string expected = std::string("RESULT level=") + scene + " mode=SINGLE_PLAYER score=";
+        size_t at = r.output.find(expected);
+        ASSERT_NE(at, std::string::npos) << r.output;
+        int score = std::atoi(r.output.c_str() + at + expected.size());
+        EXPECT_GT(score, 0);
+        EXPECT_NE(r.output.find("found=5 skipped=0"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+    }
+}
+
+TEST(Executable, AutoplayNeedsALevel) {
+    RunResult r = runGame("--headless --autoplay");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.output.find("--autoplay needs --level"), std::string::npos);
+}
+
+} // namespace
+} // namespace tov
