@@ -109,13 +109,16 @@ def hud():
 
 
 def preview():
-    return ui("Follow Me Panel", rect((0, 0), None, (0, 0), (32, 32), (420, 470)),
-              [image((1, 1, 1, 0.95), "panel_white", sliced=(48, 48, 48, 48))], [
-                  ui("Preview", rect((0.5, 1), None, (0.5, 1), (0, -24), (380, 380)),
-                     [{"type": "RawImage", "camera": R + "/Preview Camera"}]),
-                  label("Find Label", rect((0, 0), (1, 0), (0.5, 0), (0, 10), (-20, 56)), "Find this!", 34, INK,
-                        style="Bold"),
-              ])
+    # The panel itself spans the screen (the notch margin is applied to it at start); the card with
+    # the preview camera's picture sits in its lower-left corner.
+    return ui("Follow Me Panel", stretch(), [], [
+        ui("Card", rect((0, 0), None, (0, 0), (32, 32), (400, 400)),
+           [image((1, 1, 1, 0.95), "panel_white", sliced=(48, 48, 48, 48))], [
+               ui("Preview", stretch(18),
+                  [{"type": "RawImage", "camera": R + "/Preview Camera"},
+                   {"type": "Button", "onClick": [call("toggleBigFollowCamPreviewPanel")]}]),
+           ]),
+    ])
 
 
 def game_over():
@@ -255,7 +258,7 @@ def level_ui():
         ],
         "children": [
             {"name": "Preview Camera", "position": [0, -1000, 0], "components": [
-                {"type": "Camera", "fieldOfView": 40, "nearClipPlane": 0.05, "farClipPlane": 200,
+                {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.05, "farClipPlane": 200,
                  "cullingMask": 256, "depth": 1, "clearFlags": "SolidColor",
                  "backgroundColor": [0.93, 0.95, 1.0, 1], "targetTextureSize": [384, 384]}]},
             hud(),
