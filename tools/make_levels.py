@@ -11,7 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from scenebuild import obj, prim, target, box_collider, write_scene  # noqa: E402
+from scenebuild import obj, prim, renderer, target, box_collider, write_scene  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "scenes")
 
@@ -279,13 +279,53 @@ def sky(top, horizon, ground, ambient):
          "ambientColor": list(ambient)}])
 
 
+def egg(egg_id, pos, col, band):
+    return obj("Egg " + egg_id, pos, tag="EasterEgg", components=[
+        renderer("sphere", col, True),
+        {"type": "SphereCollider", "radius": 0.5},
+        {"type": "EasterEgg", "eggId": egg_id},
+    ], scale=(0.32, 0.42, 0.32), children=[
+        prim("Band", "cylinder", (0, 0, 0), (1.04, 0.12, 1.04), band),
+    ])
+
+
+def rabbit(name, pos, rot=(0, 0, 0)):
+    fur = (0.93, 0.9, 0.88)
+    return obj(name, pos, rot=rot, children=[
+        prim("Body", "sphere", (0, 0.45, 0), (0.7, 0.75, 0.8), fur),
+        prim("Head", "sphere", (0, 0.95, 0.3), (0.5, 0.5, 0.5), fur),
+        prim("Ear L", "capsule", (-0.12, 1.35, 0.25), (0.14, 0.3, 0.08), fur, rot=(0, 0, 10)),
+        prim("Ear R", "capsule", (0.12, 1.35, 0.25), (0.14, 0.3, 0.08), fur, rot=(0, 0, -10)),
+        prim("Nose", "sphere", (0, 0.95, 0.55), (0.08, 0.06, 0.06), (1.0, 0.5, 0.6)),
+        prim("Tail", "sphere", (0, 0.4, -0.42), (0.22, 0.22, 0.22), WHITE),
+    ])
+
+
+def house_eggs():
+    eggs = [
+        egg("HOUSE_EGG_SHED", (10.2, 0.22, -12.0), (0.55, 0.8, 1.0), (1.0, 0.85, 0.3)),
+        egg("HOUSE_EGG_CABBAGE", (-12.3, 0.42, 12.6), (1.0, 0.6, 0.75), (0.5, 0.3, 0.8)),
+        egg("HOUSE_EGG_POND", (11.6, 0.22, 8.4), (1.0, 0.9, 0.35), (0.3, 0.7, 0.4)),
+    ]
+    bunny = rabbit("Rabbit", (14.5, 0, -16.5), rot=(0, 200, 0))
+    rabbit_cam = obj("Rabbit Camera", (14.5, 1.2, -14.0), components=[
+        {"type": "Camera", "fieldOfView": 40, "cullingMask": 512, "depth": 2, "clearFlags": "SolidColor",
+         "backgroundColor": [0.98, 0.93, 0.75, 1], "rect": [0.36, 0.3, 0.28, 0.42]}])
+    controller = obj("Egg Hunt", (0, 0, 0), components=[
+        {"type": "EasterEggController", "RabbitCam": "Egg Hunt/Rabbit Camera", "rabbit": "House Garden/Rabbit"}],
+        children=[rabbit_cam])
+    return eggs, bunny, controller
+
+
 def house():
     targets = house_targets()
-    root = level_root("House Garden", "Targets", targets, house_scenery(), music="music_garden")
+    eggs, bunny, controller = house_eggs()
+    root = level_root("House Garden", "Targets", targets, house_scenery() + eggs + [bunny], music="music_garden")
     write_scene(os.path.join(ROOT, "House.json"), [
         sky((0.35, 0.6, 0.95), (0.85, 0.92, 1.0), (0.55, 0.7, 0.45), (0.45, 0.45, 0.5)),
         sun(),
         root,
+        controller,
     ])
 
 
