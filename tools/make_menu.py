@@ -47,9 +47,11 @@ def level_option(n, size=(330, 270)):
     kids = [ui("Level preview image", rect((0, 1), (1, 1), (0.5, 1), (0, -12), (-24, 180)),
                [image((1, 1, 1, 1), None, raycast=False, aspect=True)])] + medals + [
         ui("big medal required", rect((0.5, 0), None, (0.5, 0), (-50, 6), (60, 60)),
-           [image((1, 1, 1, 1), "medal_470_locked", raycast=False)], active=False),
+           [image((1, 1, 1, 1), "medal_470_locked", raycast=False)]),
+        # active while the panel is bound (the path search sees active objects only); the first
+        # refresh hides them again for a playable level
         label("medals required for unlock", rect((0.5, 0), None, (0, 0), (-10, 6), (160, 60)), "x0", 36, INK,
-              "MiddleLeft", style="Bold", active=False),
+              "MiddleLeft", style="Bold"),
     ]
     comps = [image((1, 1, 1, 1), "level_panel_white", sliced=(30, 30, 30, 30)),
              {"type": "SingleLevelOption", "idOfPanel": n}]

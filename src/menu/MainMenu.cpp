@@ -1,0 +1,404 @@
+#include "menu/MainMenu.h"
+
+#include "hunt/EasterEgg.h"
+#include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Prefs.h"
+#include "platform/ui/Image.h"
+#include "state/ApplicationState.h"
+#include "state/GameLanguage.h"
+
+#include <stdexcept>
+
+namespace tov {
+
+namespace {
+void show(const Ref<GameObject>& go, bool on) {
+    if (go) go->setActive(on);
+}
+bool visible(const Ref<GameObject>& go) { return go && go->activeSelf(); }
+void swapVisibility(const Ref<GameObject>& a, const Ref<GameObject>& b) {
+    bool aOn = visible(a);
+    show(a, !aOn);
+    show(b, aOn);
+}
+std::string trimmed(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+/// Whether the device's AR framework can track the world: the simulated phone platforms answer
+/// through their AR bridges, which the AR placement brings; until then no platform offers it.
+bool worldTrackingSupported() { return false; }
+} // namespace
+
+void MainMenu::awake() {
+    audioSource = gameObject().getComponent<AudioSource>();
+    if (audioSource) audioSource->loop = true;
+}
+
+void MainMenu::playClick() {
+    if (audioSource && buttonPressSound) audioSource->playOneShot(buttonPressSound.clip, soundEffectVolume);
+}
+
+std::vector<SingleLevelOption*> MainMenu::options() const {
+    return {firstOption.get(), secondOption.get(), thirdOption.get(), fourthOption.get(), fifthOption.get(), sixthOption.get()};
+}
+
+void MainMenu::start() {
+    if (versionText) versionText->text = std::string("v") + Device::appVersion();
+    Prefs::setInt("countStarts", Prefs::getInt("countStarts", 0) + 1);
+
+    if (singleton && singleton.get() != this) {
+        Log::error("MainMenu ALREADY EXISTS!");
+        throw std::runtime_error("MainMenu ALREADY EXISTS!");
+    }
+    singleton = this;
+    targetAmountValue = ApplicationState::multiplayerTargetsToSearch;
+
+    ApplicationState::setGameLanguage(gameLanguageFor(Device::systemLanguage()));
+
+    if (Prefs::getInt(ApplicationState::PLAYER_PREFS_PRIVACY_CONSENT, -1) == -1) privacyButtonClicked();
+
+    std::string storedName = Prefs::getString(ApplicationState::PLAYER_PREFS_NAME_KEY, "");
+    if (!trimmed(storedName).empty()) {
+        ApplicationState::playerName = storedName;
+        if (playerNameInputField) playerNameInputField->setTextWithoutNotify(storedName);
+    } else {
+        ApplicationState::playerName = ApplicationState::getLocalizedString("Player");
+    }
+
+    if (audioSource) audioSource->clip = mainMenuBackgroundMusic;
+    int music = Prefs::getInt(ApplicationState::PLAYER_PREFS_MUSIC_TOGGLE_KEY, -1);
+    if (music == -1 || music == 1) {
+        show(musicOnButton, true);
+        show(musicOffButton, false);
+        if (audioSource) audioSource->play();
+    } else {
+        show(musicOnButton, false);
+        show(musicOffButton, true);
+        if (audioSource) audioSource->stop();
+    }
+
+    int sound = Prefs::getInt(ApplicationState::PLAYER_PREFS_SOUND_TOGGLE_KEY, -1);
+    if (sound == -1) {
+        soundEffectVolume = 1.f;
+        show(volumeOnButton, true);
+        show(volumeOffButton, false);
+    } else {
+        show(volumeOnButton, sound == 1);
+        show(volumeOffButton, sound == 0);
+        soundEffectVolume = static_cast<float>(sound);
+    }
+
+    ApplicationState::controlType = Prefs::getInt(ApplicationState::PLAYER_PREFS_CONTROL_TYPE_KEY, -1) == 1
+                                        ? ControlType::AIM
+                                        : ControlType::TAP;
+    bool aim = ApplicationState::controlType == ControlType::AIM;
+    show(controlModeTapButton, !aim);
+    show(controlModeAimButton, aim);
+
+    bool arAvailable = (Device::isAndroid() || worldTrackingSupported()) && Device::isMobile();
+    if (arAvailable) {
+        ApplicationState::SUPPORTS_AR = true;
+        show(ARNotAvailableText, false);
+        ApplicationState::NO_AR = Prefs::getInt(ApplicationState::PLAYER_PREFS_NO_AR, -1) == 1;
+        show(AROnButton, !ApplicationState::NO_AR);
+        show(AROffButton, ApplicationState::NO_AR);
+    } else {
+        ApplicationState::SUPPORTS_AR = false;
+        ApplicationState::NO_AR = true;
+        show(AROnButton, false);
+        show(AROffButton, false);
+        show(ARNotAvailableText, true);
+    }
+
+    Log::info("Removing old network managers");
+    for (GameObject* old : GameObject::findGameObjectsWithTag("NetworkManager")) destroy(old);
+
+    show(selectedLevelPanel, true);
+    if (selectedLevelPanel)
+        if (auto* panel = selectedLevelPanel->getComponentInChildren<SingleLevelOption>()) panel->startPanel();
+    show(selectedLevelPanel, false);
+    show(levelMenuPanel, true);
+    for (SingleLevelOption* o : options())
+        if (o) o->startPanel();
+    show(levelMenuPanel, false);
+
+    backToStartMenu();
+    instantiateLevels();
+}
+
+// ----------------------------------------------------------------------------------- panels
+
+void MainMenu::backToStartMenu() {
+    playClick();
+    show(startMenuPanel, true);
+    show(mainLogo, !ApplicationState::NO_AR);
+    show(mainLogoNOAR, ApplicationState::NO_AR);
+    show(gameTypePanel, false);
+    show(settingsPanel, false);
+    show(impressumPanel, false);
+    show(gamesListPanel, false);
+    show(clientsListPanel, false);
+}
+
+void MainMenu::showGameTypeMenu() {
+    playClick();
+    show(startMenuPanel, false);
+    show(gameTypePanel, true);
+}
+
+void MainMenu::showSettingsMenu() {
+    playClick();
+    show(startMenuPanel, false);
+    show(clientsListPanel, false);
+    show(settingsPanel, true);
+}
+
+void MainMenu::showImpressumPage() {
+    show(startMenuPanel, false);
+    show(impressumPanel, true);
+}
+
+void MainMenu::privacyButtonClicked() {
+    if (adConsentDialog) adConsentDialog->showPrivacyDialog();
+}
+
+void MainMenu::toggleNetworkHelpPanel() { show(networkHelpPanel, !visible(networkHelpPanel)); }
+
+void MainMenu::OnSinglePlayerTapped() {
+    ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
+    showLevelSelectionMenu();
+}
+
+void MainMenu::OnLevelSelectFromMultiplayerTapped() { showLevelSelectionMenu(); }
+
+void MainMenu::showLevelSelectionMenu() {
+    playClick();
+    show(levelMenuPanel, true);
+    totalMedalScore = tov::totalMedalScore(levels);
+    if (totalMedalScoreText) totalMedalScoreText->text = "x" + std::to_string(totalMedalScore);
+    levelSelectPage = -1;
+    selectLevelForward();
+}
+
+void MainMenu::selectLevelForward() {
+    playClick();
+    levelSelectPage += 1;
+    updateSelectLevelOptions();
+}
+
+void MainMenu::selectLevelPrevious() {
+    playClick();
+    levelSelectPage -= 1;
+    updateSelectLevelOptions();
+}
+
+void MainMenu::backFromLevelSelectionPanel() {
+    playClick();
+    show(levelMenuPanel, false);
+}
+
+void MainMenu::closeSelectedLevel() { show(selectedLevelPanel, false); }
+
+// ----------------------------------------------------------------------------------- settings
+
+void MainMenu::setName(const std::string& newName) {
+    Log::info("Set player name to '" + newName + "'");
+    Prefs::setString(ApplicationState::PLAYER_PREFS_NAME_KEY, newName);
+    ApplicationState::playerName = newName;
+}
+
+void MainMenu::toggleVolumeButton() {
+    swapVisibility(volumeOnButton, volumeOffButton);
+    bool on = visible(volumeOnButton);
+    Prefs::setInt(ApplicationState::PLAYER_PREFS_SOUND_TOGGLE_KEY, on ? 1 : 0);
+    soundEffectVolume = on ? 1.f : 0.f;
+    playClick();
+}
+
+void MainMenu::toggleMusicButton() {
+    playClick();
+    swapVisibility(musicOnButton, musicOffButton);
+    bool on = visible(musicOnButton);
+    Prefs::setInt(ApplicationState::PLAYER_PREFS_MUSIC_TOGGLE_KEY, on ? 1 : 0);
+    if (audioSource) {
+        if (on) audioSource->play();
+        else audioSource->stop();
+    }
+}
+
+void MainMenu::toggleControlModeButton() {
+    ApplicationState::controlType =
+        ApplicationState::controlType == ControlType::AIM ? ControlType::TAP : ControlType::AIM;
+    playClick();
+    swapVisibility(controlModeAimButton, controlModeTapButton);
+    Prefs::setInt(ApplicationState::PLAYER_PREFS_CONTROL_TYPE_KEY,
+                  ApplicationState::controlType == ControlType::AIM ? 1 : 0);
+}
+
+void MainMenu::toggleARModeButton() {
+    playClick();
+    swapVisibility(AROnButton, AROffButton);
+    ApplicationState::NO_AR = visible(AROffButton);
+    Prefs::setInt(ApplicationState::PLAYER_PREFS_NO_AR, ApplicationState::NO_AR ? 1 : 0);
+}
+
+void MainMenu::resetEggHunt() {
+    Log::info("EasterEggController reset!");
+    EasterEggController::reset();
+}
+
+// ----------------------------------------------------------------------------------- catalogue
+
+void MainMenu::instantiateLevels() {
+    levels.clear();
+    for (const CatalogueEntry& e : levelCatalogue()) {
+        Level l;
+        l.levelName = e.levelName;
+        l.levelDifficulty = ApplicationState::getLocalizedString(e.difficultyKey);
+        l.sceneNameIdentifier = e.sceneName;
+        l.highScore = Prefs::getInt(ApplicationState::PLAYER_PREFS_HIGHSCORE_PREFIX + e.sceneName, 0);
+        l.medalsRequiredForUnlock = 0;
+        l.previewImage = Sprites::get(e.previewPicture);
+        if (e.specialLevelId) l.specialLevelId = e.specialLevelId;
+        levels.push_back(std::move(l));
+    }
+}
+
+void MainMenu::updateSelectLevelOptions() {
+    const int p = levelSelectPage;
+    const int n = static_cast<int>(levels.size());
+    show(levelSelectPreviousButton, p != 0);
+    auto opts = options();
+    if (opts[0] && 6 * p < n) opts[0]->updateSingleLevelOptionState(levels[static_cast<size_t>(6 * p)], totalMedalScore);
+    for (int k = 1; k <= 5; ++k) {
+        SingleLevelOption* o = opts[static_cast<size_t>(k)];
+        if (!o) continue;
+        if (6 * p + k < n) {
+            o->makeOptionVisible();
+            o->updateSingleLevelOptionState(levels[static_cast<size_t>(6 * p + k)], totalMedalScore);
+        } else {
+            o->makeOptionInvisible();
+        }
+    }
+    show(levelSelectForwardButton, 6 * p + 6 < n);
+}
+
+void MainMenu::showSelectedLevel(int indexOfSelectedLevel) {
+    int index = indexOfSelectedLevel + 6 * levelSelectPage;
+    if (index < 0 || index >= static_cast<int>(levels.size())) {
+        Log::error("MainMenu: there is no level at index " + std::to_string(index));
+        return;
+    }
+    currentlySelectedLevel = index;
+    const Level& level = levels[static_cast<size_t>(index)];
+    if (levelNameText) levelNameText->text = level.levelName;
+    if (levelDifficultyText) levelDifficultyText->text = level.levelDifficulty;
+    if (Device::isAndroid()) {
+        if (levelNameText) levelNameText->fontStyle = FontStyle::Normal;
+        if (levelDifficultyText) levelDifficultyText->fontStyle = FontStyle::Normal;
+    }
+    show(startGameButton, isPlayable(level, totalMedalScore));
+    show(selectedLevelPanel, true);
+    if (selectedLevelPanel)
+        if (auto* panel = selectedLevelPanel->getComponentInChildren<SingleLevelOption>())
+            panel->updateSingleLevelOptionState(level, totalMedalScore);
+}
+
+// ----------------------------------------------------------------------------------- playing
+
+void MainMenu::startGame() {
+    if (currentlySelectedLevel < 0 || currentlySelectedLevel >= static_cast<int>(levels.size())) return;
+    startGame(levels[static_cast<size_t>(currentlySelectedLevel)].sceneNameIdentifier);
+}
+
+Routine MainMenu::tellServerSelectedLevel(std::string id) {
+    if (!playStatisticsSender) {
+        Log::warning("No web client: the play statistics for '" + id + "' are not sent");
+        co_return;
+    }
+    co_await playStatisticsSender(id);
+}
+
+void MainMenu::startGame(const std::string& id) {
+    ApplicationState::selectedLevelIdentifier = id;
+    startRoutine(tellServerSelectedLevel(id));
+    SceneManager::loadScene(id);
+}
+
+TOV_COMPONENT(MainMenu, "the main menu: panels, settings, the level catalogue")
+    .field("buttonPressSound", &MainMenu::buttonPressSound)
+    .field("mainMenuBackgroundMusic", &MainMenu::mainMenuBackgroundMusic)
+    .field("mainLogo", &MainMenu::mainLogo)
+    .field("mainLogoNOAR", &MainMenu::mainLogoNOAR)
+    .field("gamesListPanel", &MainMenu::gamesListPanel)
+    .field("gameListContent", &MainMenu::gameListContent)
+    .field("gameCellTemplate", &MainMenu::gameCellTemplate)
+    .field("NetworkManagerPrefab", &MainMenu::NetworkManagerPrefab)
+    .field("networkHelpPanel", &MainMenu::networkHelpPanel)
+    .field("clientsListPanel", &MainMenu::clientsListPanel)
+    .field("clientsListContent", &MainMenu::clientsListContent)
+    .field("waitForHostToStartGamePanel", &MainMenu::waitForHostToStartGamePanel)
+    .field("waitForHostToSetupARPanel", &MainMenu::waitForHostToSetupARPanel)
+    .field("versionText", &MainMenu::versionText)
+    .field("hostStartBlockerPanel", &MainMenu::hostStartBlockerPanel)
+    .field("clientConnectErrorPanel", &MainMenu::clientConnectErrorPanel)
+    .field("startMenuPanel", &MainMenu::startMenuPanel)
+    .field("gameTypePanel", &MainMenu::gameTypePanel)
+    .field("settingsPanel", &MainMenu::settingsPanel)
+    .field("levelMenuPanel", &MainMenu::levelMenuPanel)
+    .field("impressumPanel", &MainMenu::impressumPanel)
+    .field("volumeOnButton", &MainMenu::volumeOnButton)
+    .field("volumeOffButton", &MainMenu::volumeOffButton)
+    .field("musicOnButton", &MainMenu::musicOnButton)
+    .field("musicOffButton", &MainMenu::musicOffButton)
+    .field("controlModeAimButton", &MainMenu::controlModeAimButton)
+    .field("controlModeTapButton", &MainMenu::controlModeTapButton)
+    .field("playerNameInputField", &MainMenu::playerNameInputField)
+    .field("AROnButton", &MainMenu::AROnButton)
+    .field("AROffButton", &MainMenu::AROffButton)
+    .field("ARNotAvailableText", &MainMenu::ARNotAvailableText)
+    .field("selectedLevelPanel", &MainMenu::selectedLevelPanel)
+    .field("levelNameText", &MainMenu::levelNameText)
+    .field("levelDifficultyText", &MainMenu::levelDifficultyText)
+    .field("startGameButton", &MainMenu::startGameButton)
+    .field("levelSelectForwardButton", &MainMenu::levelSelectForwardButton)
+    .field("levelSelectPreviousButton", &MainMenu::levelSelectPreviousButton)
+    .field("firstOption", &MainMenu::firstOption)
+    .field("secondOption", &MainMenu::secondOption)
+    .field("thirdOption", &MainMenu::thirdOption)
+    .field("fourthOption", &MainMenu::fourthOption)
+    .field("fifthOption", &MainMenu::fifthOption)
+    .field("sixthOption", &MainMenu::sixthOption)
+    .field("totalMedalScoreText", &MainMenu::totalMedalScoreText)
+    .field("tagetAmount5Button", &MainMenu::tagetAmount5Button)
+    .field("tagetAmount10Button", &MainMenu::tagetAmount10Button)
+    .field("tagetAmount15Button", &MainMenu::tagetAmount15Button)
+    .field("tagetAmount20Button", &MainMenu::tagetAmount20Button)
+    .field("adConsentDialog", &MainMenu::adConsentDialog)
+    .method("backToStartMenu", &MainMenu::backToStartMenu)
+    .method("showGameTypeMenu", &MainMenu::showGameTypeMenu)
+    .method("showSettingsMenu", &MainMenu::showSettingsMenu)
+    .method("showImpressumPage", &MainMenu::showImpressumPage)
+    .method("privacyButtonClicked", &MainMenu::privacyButtonClicked)
+    .method("toggleNetworkHelpPanel", &MainMenu::toggleNetworkHelpPanel)
+    .method("OnSinglePlayerTapped", &MainMenu::OnSinglePlayerTapped)
+    .method("OnLevelSelectFromMultiplayerTapped", &MainMenu::OnLevelSelectFromMultiplayerTapped)
+    .method("showLevelSelectionMenu", &MainMenu::showLevelSelectionMenu)
+    .method("selectLevelForward", &MainMenu::selectLevelForward)
+    .method("selectLevelPrevious", &MainMenu::selectLevelPrevious)
+    .method("backFromLevelSelectionPanel", &MainMenu::backFromLevelSelectionPanel)
+    .method("closeSelectedLevel", &MainMenu::closeSelectedLevel)
+    .method("startGame", static_cast<void (MainMenu::*)()>(&MainMenu::startGame))
+    .method("setName", &MainMenu::setName)
+    .method("toggleVolumeButton", &MainMenu::toggleVolumeButton)
+    .method("toggleMusicButton", &MainMenu::toggleMusicButton)
+    .method("toggleControlModeButton", &MainMenu::toggleControlModeButton)
+    .method("toggleARModeButton", &MainMenu::toggleARModeButton)
+    .method("resetEggHunt", &MainMenu::resetEggHunt);
+
+} // namespace tov

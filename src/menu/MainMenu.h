@@ -1,0 +1,118 @@
+#pragma once
+// The controller of the menu scene: restores the stored settings, picks the language, builds the
+// level catalogue and switches between the menu's panels; it starts a level by loading its scene.
+
+#include "menu/AdConsentDialog.h"
+#include "menu/LevelCatalogue.h"
+#include "menu/SingleLevelOption.h"
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/Registry.h"
+#include "platform/Routine.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tov {
+
+class MainMenu : public Component {
+public:
+    static inline Ref<MainMenu> singleton;
+
+    AudioClipRef buttonPressSound;
+    AudioClipRef mainMenuBackgroundMusic;
+    Ref<AudioSource> audioSource;
+    float soundEffectVolume = 1.f;
+    Ref<GameObject> mainLogo;
+    Ref<GameObject> mainLogoNOAR;
+    Ref<GameObject> gamesListPanel;
+    Ref<GameObject> gameListContent;
+    Template gameCellTemplate;
+    Template NetworkManagerPrefab;
+    Ref<GameObject> networkHelpPanel;
+    Ref<GameObject> clientsListPanel;
+    Ref<GameObject> clientsListContent;
+    Ref<GameObject> waitForHostToStartGamePanel;
+    Ref<GameObject> waitForHostToSetupARPanel;
+    Ref<TextLabel> versionText;
+    Ref<GameObject> hostStartBlockerPanel;
+    Ref<GameObject> clientConnectErrorPanel;
+    Ref<GameObject> startMenuPanel;
+    Ref<GameObject> gameTypePanel;
+    Ref<GameObject> settingsPanel;
+    Ref<GameObject> levelMenuPanel;
+    Ref<GameObject> impressumPanel;
+    Ref<GameObject> volumeOnButton;
+    Ref<GameObject> volumeOffButton;
+    Ref<GameObject> musicOnButton;
+    Ref<GameObject> musicOffButton;
+    Ref<GameObject> controlModeAimButton;
+    Ref<GameObject> controlModeTapButton;
+    Ref<InputField> playerNameInputField;
+    Ref<GameObject> AROnButton;
+    Ref<GameObject> AROffButton;
+    Ref<GameObject> ARNotAvailableText;
+    Ref<GameObject> selectedLevelPanel;
+    Ref<TextLabel> levelNameText;
+    Ref<TextLabel> levelDifficultyText;
+    Ref<GameObject> startGameButton;
+    Ref<GameObject> levelSelectForwardButton;
+    Ref<GameObject> levelSelectPreviousButton;
+    Ref<SingleLevelOption> firstOption, secondOption, thirdOption, fourthOption, fifthOption, sixthOption;
+    Ref<TextLabel> totalMedalScoreText;
+    int totalMedalScore = 0;
+    int targetAmountValue = 5;
+    Ref<GameObject> tagetAmount5Button, tagetAmount10Button, tagetAmount15Button, tagetAmount20Button;
+    Ref<AdConsentDialog> adConsentDialog;
+    std::vector<Level> levels;
+    int currentlySelectedLevel = 0;
+    int levelSelectPage = 0;
+
+    // --- navigation and settings ---
+    void backToStartMenu();
+    void showGameTypeMenu();
+    void showSettingsMenu();
+    void showImpressumPage();
+    void privacyButtonClicked();
+    void toggleNetworkHelpPanel();
+    void OnSinglePlayerTapped();
+    void OnLevelSelectFromMultiplayerTapped();
+    void showLevelSelectionMenu();
+    void selectLevelForward();
+    void selectLevelPrevious();
+    void backFromLevelSelectionPanel();
+    void closeSelectedLevel();
+    /// The start button: plays the level at currentlySelectedLevel.
+    void startGame();
+    /// Plays the level scene `id` (also called by a joined player's session).
+    void startGame(const std::string& id);
+    void setName(const std::string& newName);
+    void toggleVolumeButton();
+    void toggleMusicButton();
+    void toggleControlModeButton();
+    void toggleARModeButton();
+    void resetEggHunt();
+
+    // --- the level catalogue ---
+    void instantiateLevels();
+    void updateSelectLevelOptions();
+    void showSelectedLevel(int indexOfSelectedLevel);
+    /// The statistics request for a level started from here.
+    Routine tellServerSelectedLevel(std::string id);
+    /// Sends the statistics request (the web client fills it in; without one nothing is sent).
+    static inline std::function<Routine(const std::string&)> playStatisticsSender;
+
+    void awake() override;
+    void start() override;
+
+private:
+    void playClick();
+    std::vector<SingleLevelOption*> options() const;
+};
+
+} // namespace tov
