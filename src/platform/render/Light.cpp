@@ -75,7 +75,7 @@ SceneLighting resolveLighting(const Engine& engine) {
 }
 
 TOV_COMPONENT(Light, "lights the scene: a directional sun (along the object's forward) or a point light")
-    .field("type", &Light::type, "Directional or Point")
+    .field("lightType", &Light::type, "Directional or Point (the key \"type\" names the component)")
     .field("color", &Light::color, "colour of the light")
     .field("intensity", &Light::intensity, "brightness multiplier")
     .field("shadows", &Light::shadows, "a directional light casts shadows")

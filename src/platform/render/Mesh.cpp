@@ -112,19 +112,17 @@ std::shared_ptr<Mesh> makeRoundBody(const std::string& name, const std::vector<s
     return b.finish();
 }
 
-std::shared_ptr<Mesh> makeSphere() {
-    const int stacks = 16;
+std::shared_ptr<Mesh> makeSphere(int segments, int stacks) {
     std::vector<std::pair<float, float>> rings;
     for (int i = 0; i <= stacks; ++i) rings.push_back({0.f, kPi * static_cast<float>(i) / stacks});
-    return makeRoundBody("sphere", rings, 1.f, 24);
+    return makeRoundBody("sphere", rings, 1.f, segments);
 }
 
-std::shared_ptr<Mesh> makeCapsule() {
-    const int half = 8;
+std::shared_ptr<Mesh> makeCapsule(int segments, int half) {
     std::vector<std::pair<float, float>> rings;
     for (int i = 0; i <= half; ++i) rings.push_back({0.5f, 0.5f * kPi * static_cast<float>(i) / half});
     for (int i = 0; i <= half; ++i) rings.push_back({-0.5f, 0.5f * kPi + 0.5f * kPi * static_cast<float>(i) / half});
-    return makeRoundBody("capsule", rings, 2.f, 24);
+    return makeRoundBody("capsule", rings, 2.f, segments);
 }
 
 /// A flat disc at height y facing `up` (+1) or down (-1).
@@ -139,9 +137,8 @@ void addDisc(MeshBuilder& b, float y, float radius, float up, int segments) {
     for (int s = 0; s < segments; ++s) b.triangle(centre, ring[s], ring[(s + 1) % segments]);
 }
 
-std::shared_ptr<Mesh> makeCylinder() {
+std::shared_ptr<Mesh> makeCylinder(int segments) {
     MeshBuilder b("cylinder");
-    const int segments = 24;
     std::uint32_t first = 0;
     for (int row = 0; row < 2; ++row) {
         float y = row == 0 ? 1.f : -1.f;
@@ -158,9 +155,8 @@ std::shared_ptr<Mesh> makeCylinder() {
     return b.finish();
 }
 
-std::shared_ptr<Mesh> makeCone() {
+std::shared_ptr<Mesh> makeCone(int segments) {
     MeshBuilder b("cone");
-    const int segments = 24;
     // Side: a tip vertex per segment so that the shading stays smooth around the tip.
     const float slope = 0.5f;  // radius over height
     for (int s = 0; s < segments; ++s) {
@@ -484,11 +480,21 @@ bool Meshes::isPrimitive(const std::string& name) {
 }
 
 std::shared_ptr<Mesh> Meshes::makePrimitive(const std::string& name) {
+    // Round shapes come with coarser versions for when they cover fewer pixels (segment counts
+    // divisible by four and even ring counts keep every version exactly as big).
+    auto withLods = [](std::shared_ptr<Mesh> full, std::shared_ptr<Mesh> a, std::shared_ptr<Mesh> b, std::shared_ptr<Mesh> c) {
+        a->name = full->name + " (fine)";
+        b->name = full->name + " (medium)";
+        c->name = full->name + " (coarse)";
+        full->lods = {{a, 160.f}, {b, 56.f}, {c, 20.f}};
+        return full;
+    };
     if (name == "cube") return makeCube();
-    if (name == "sphere") return makeSphere();
-    if (name == "cylinder") return makeCylinder();
-    if (name == "cone") return makeCone();
-    if (name == "capsule") return makeCapsule();
+    if (name == "sphere") return withLods(makeSphere(32, 20), makeSphere(24, 16), makeSphere(16, 10), makeSphere(8, 6));
+    if (name == "cylinder") return withLods(makeCylinder(48), makeCylinder(24), makeCylinder(12), makeCylinder(8));
+    if (name == "cone") return withLods(makeCone(48), makeCone(24), makeCone(12), makeCone(8));
+    if (name == "capsule")
+        return withLods(makeCapsule(32, 10), makeCapsule(24, 8), makeCapsule(16, 5), makeCapsule(8, 3));
     if (name == "plane") return makePlane();
     if (name == "quad") return makeQuad();
     return nullptr;

@@ -11,6 +11,8 @@
 //   plane     10 x 10 in x / z at y = 0, facing +y
 //   quad      1 x 1 in x / y at z = 0, facing -z (towards a camera that looks along +z)
 //
+// The round ones have coarser versions (Mesh::lods) that the renderer draws when they are small.
+//
 // Triangles are wound so that cross(b - a, c - a) points out of the surface; seen from the front
 // that is clockwise on the screen (the world is left-handed).
 
@@ -24,6 +26,15 @@
 
 namespace tov {
 
+struct Mesh;
+
+/// A coarser stand-in for a mesh, used when the mesh covers fewer than `belowPixels` pixels
+/// across on the screen (or texels of the shadow map).
+struct MeshLod {
+    std::shared_ptr<const Mesh> mesh;
+    float belowPixels = 0.f;
+};
+
 struct Mesh {
     std::string name;
     std::vector<Vec3> positions;
@@ -33,6 +44,15 @@ struct Mesh {
     std::vector<std::uint32_t> indices;  // three per triangle
     Bounds bounds;                 // local box around every position
     std::uint64_t id = 0;          // unique per mesh, for renderer caches
+    std::vector<MeshLod> lods;     // coarser versions, each for smaller sizes than the one before
+
+    /// The version to draw at `pixels` across: this mesh or one of its coarser versions.
+    const std::shared_ptr<const Mesh>* lodFor(float pixels) const {
+        const std::shared_ptr<const Mesh>* pick = nullptr;
+        for (const MeshLod& l : lods)
+            if (pixels < l.belowPixels) pick = &l.mesh;
+        return pick;
+    }
 
     size_t vertexCount() const { return positions.size(); }
     size_t triangleCount() const { return indices.size() / 3; }

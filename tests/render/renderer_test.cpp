@@ -1,0 +1,431 @@
+// Which mesh renderers a camera draws (culling masks, disabled and inactive ones), the headless
+// renderer's frame plan, lighting defaults, and the OpenGL renderer's pixels against the camera
+// math (an off-screen context; skipped only where no OpenGL context can be made at all).
+
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Layers.h"
+#include "platform/Screen.h"
+#include "platform/Window.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/Image.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/UiDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace tov {
+namespace {
+
+MeshRenderer* addRenderer(Engine& e, const char* name, int layer, const char* mesh = "cube") {
+    GameObject* o = e.createObject(name);
+    o->layer = layer;
+    auto* r = o->addComponent<MeshRenderer>();
+    if (mesh) r->setMesh(mesh);
+    return r;
+}
+
+Camera* addCamera(Engine& e, const char* name, int mask, float depth = 0.f) {
+    GameObject* o = e.createObject(name);
+    auto* c = o->addComponent<Camera>();
+    c->cullingMask = mask;
+    c->depth = depth;
+    return c;
+}
+
+std::vector<std::string> names(const std::vector<MeshRenderer*>& rs) {
+    std::vector<std::string> out;
+    for (auto* r : rs) out.push_back(r->gameObject().name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(CameraCulling, MasksDecideWhatEachCameraDraws) {
+    Engine engine;
+    addRenderer(engine, "ground", Layers::kDefault);
+    addRenderer(engine, "water", Layers::kWater);
+    addRenderer(engine, "target", Layers::kTarget);
+    addRenderer(engine, "rabbit", Layers::kRabbitCam);
+    addRenderer(engine, "high", 31);
+    struct Case {
+        int mask;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {-1, {"ground", "high", "rabbit", "target", "water"}},
+        {0, {}},
+        {1 << Layers::kTarget, {"target"}},
+        {(1 << Layers::kDefault) | (1 << Layers::kWater), {"ground", "water"}},
+        {~(1 << Layers::kRabbitCam), {"ground", "high", "target", "water"}},
+        {static_cast<int>(1u << 31), {"high"}},
+    };
+    const auto candidates = drawableRenderers(engine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mask " << c.mask);
+        Camera* cam = addCamera(engine, "cam", c.mask);
+        EXPECT_EQ(names(camerasVisibleRenderers(*cam, candidates)), c.expected);
+    }
+}
+
+TEST(CameraCulling, OnlyDrawableRenderersCount) {
+    Engine engine;
+    addRenderer(engine, "shown", 0);
+    addRenderer(engine, "disabled", 0)->setEnabled(false);
+    addRenderer(engine, "inactive", 0)->gameObject().setActive(false);
+    addRenderer(engine, "meshless", 0, nullptr);
+    GameObject* parent = engine.createObject("hidden parent");
+    parent->setActive(false);
+    GameObject* child = engine.createObject("under hidden", &parent->transform());
+    child->addComponent<MeshRenderer>()->setMesh("sphere");
+    MeshRenderer* doomed = addRenderer(engine, "destroyed", 0);
+    destroy(doomed->gameObject());  // asked for, gone at the end of the frame
+
+    Camera* cam = addCamera(engine, "cam", -1);
+    EXPECT_EQ(names(drawableRenderers(engine)), std::vector<std::string>{"shown"});
+    // Handed a list with everything in it, the camera still skips what cannot be drawn.
+    std::vector<MeshRenderer*> everything = engine.findObjectsOfType<MeshRenderer>(true);
+    EXPECT_EQ(names(camerasVisibleRenderers(*cam, everything)), std::vector<std::string>{"shown"});
+
+    // A renderer of another engine is not this engine's to draw.
+    {
+        Engine other;
+        addRenderer(other, "other engine", 0);
+        EXPECT_EQ(names(drawableRenderers(engine)), std::vector<std::string>{"shown"});
+        EXPECT_EQ(names(drawableRenderers(other)), std::vector<std::string>{"other engine"});
+    }
+}
+
+TEST(NullRenderer, PlansTheFrameLikeTheRealOne) {
+    Engine engine;
+    addRenderer(engine, "a", 0);
+    addRenderer(engine, "b", 0);
+    addRenderer(engine, "t", Layers::kTarget);
+    Camera* preview = addCamera(engine, "preview", 1 << Layers::kTarget, 1.f);
+    preview->targetTextureSize = {256, 256};
+    Camera* main = addCamera(engine, "main", -1, 0.f);
+    Camera* off = addCamera(engine, "off", -1, -5.f);
+    off->setEnabled(false);
+    NullRenderer renderer;
+    engine.addFrameEndHook([&] { renderer.render(nullptr); });
+    engine.step(0.02f);
+    const auto& passes = renderer.lastFrame().cameras;
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].camera, main);
+    EXPECT_EQ(passes[0].renderers, 3);
+    EXPECT_EQ(passes[1].camera, preview);
+    EXPECT_EQ(passes[1].renderers, 1);
+    Image none;
+    EXPECT_FALSE(renderer.capture(none));
+}
+
+TEST(Lighting, DefaultsUntilTheSceneSaysOtherwise) {
+    Engine engine;
+    SceneLighting l = resolveLighting(engine);
+    EXPECT_TRUE(l.hasSun);
+    EXPECT_LT(l.sunDirection.y, -0.5f) << "the default sun shines from above";
+    EXPECT_GT(l.sunDirection.z, 0.f) << "from the viewer's side towards the scene";
+    EXPECT_GT(l.sunColor.r, l.sunColor.b) << "warm";
+    EXPECT_TRUE(l.points.empty());
+
+    GameObject* sun = engine.createObject("Sun");
+    sun->transform().setLocalEulerAngles({90.f, 0.f, 0.f});
+    auto* light = sun->addComponent<Light>();
+    light->color = {0.5f, 0.5f, 1.f, 1.f};
+    light->intensity = 2.f;
+    light->shadows = false;
+    GameObject* lamp = engine.createObject("Lamp");
+    lamp->transform().setPosition({1, 2, 3});
+    auto* point = lamp->addComponent<Light>();
+    point->type = LightType::Point;
+    point->range = 4.f;
+    auto* settings = engine.createObject("Look")->addComponent<RenderSettings>();
+    settings->skyTop = {0.1f, 0.2f, 0.3f, 1.f};
+    settings->fogDensity = 0.05f;
+
+    l = resolveLighting(engine);
+    EXPECT_NEAR(l.sunDirection.y, -1.f, 1e-5f);
+    EXPECT_EQ(l.sunColor, Vec3(1.f, 1.f, 2.f));
+    EXPECT_FALSE(l.sunShadows);
+    ASSERT_EQ(l.points.size(), 1u);
+    EXPECT_EQ(l.points[0].position, Vec3(1, 2, 3));
+    EXPECT_EQ(l.points[0].range, 4.f);
+    EXPECT_EQ(l.skyTop, settings->skyTop);
+    EXPECT_EQ(l.fogDensity, 0.05f);
+
+    light->setEnabled(false);
+    EXPECT_LT(resolveLighting(engine).sunDirection.z, 1.f);
+    EXPECT_TRUE(resolveLighting(engine).sunShadows) << "back to the default sun";
+}
+
+// ----------------------------------------------------------------------------- real pixels
+
+/// An off-screen OpenGL context for the whole test suite (made once).
+struct GLContext {
+    std::unique_ptr<Window> window;
+    std::string error;
+};
+GLContext& glContext() {
+    static GLContext ctx = [] {
+        GLContext c;
+        // Asked for explicitly, as the window wants; put back afterwards so that the programs
+        // other tests start see the environment they were given.
+        const char* before = std::getenv("SDL_VIDEODRIVER");
+        const std::string saved = before ? before : "";
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        WindowOptions wo;
+        wo.width = 320;
+        wo.height = 240;
+        wo.vsync = false;
+        c.window = Window::open(wo, c.error);
+        if (before) ::setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+        else ::unsetenv("SDL_VIDEODRIVER");
+        return c;
+    }();
+    return ctx;
+}
+
+int colourDistance(const std::uint8_t* p, Color c) {
+    return std::abs(p[0] - static_cast<int>(c.r * 255)) + std::abs(p[1] - static_cast<int>(c.g * 255)) +
+           std::abs(p[2] - static_cast<int>(c.b * 255));
+}
+
+class GLRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GLContext& ctx = glContext();
+        if (!ctx.window) GTEST_SKIP() << "no OpenGL context can be made here: " << ctx.error;
+        Screen::setSize(320, 240);
+        std::string error;
+        GLRendererOptions opts;
+        opts.multisample = 0;  // exact colours at the sampled pixels
+        renderer = GLRenderer::create(error, opts);
+        ASSERT_TRUE(renderer) << error;
+        // Flat, even light: a plain colour comes out as itself.
+        auto* look = engine.createObject("Look")->addComponent<RenderSettings>();
+        look->ambientColor = look->groundColor = {1.f, 1.f, 1.f, 1.f};
+        look->ambientIntensity = 1.f;
+        GameObject* sun = engine.createObject("Sun");
+        sun->addComponent<Light>()->intensity = 0.f;
+    }
+    void TearDown() override {
+        renderer.reset();
+        Screen::setSize(1280, 720);
+    }
+
+    Camera* camera(Vec3 pos, Vec3 euler, CameraClearFlags clear, Color background) {
+        GameObject* o = engine.createObject("Camera");
+        o->transform().setPosition(pos);
+        o->transform().setLocalEulerAngles(euler);
+        auto* c = o->addComponent<Camera>();
+        c->clearFlags = clear;
+        c->backgroundColor = background;
+        return c;
+    }
+    MeshRenderer* thing(const char* mesh, Vec3 pos, float size, Color color, int layer = 0) {
+        GameObject* o = engine.createObject(mesh);
+        o->transform().setPosition(pos);
+        o->transform().setLocalScale(Vec3(size));
+        o->layer = layer;
+        auto* r = o->addComponent<MeshRenderer>();
+        r->setMesh(mesh);
+        r->color = color;
+        r->castShadows = false;
+        return r;
+    }
+    Image frame(const UiDrawList* ui = nullptr) {
+        engine.step(0.02f);
+        renderer->render(ui);
+        Image img;
+        EXPECT_TRUE(renderer->capture(img));
+        return img;
+    }
+    /// The pixel where the camera projects `world` (the image's rows run top to bottom).
+    static const std::uint8_t* at(const Image& img, const Camera& cam, Vec3 world) {
+        Vec3 s = cam.worldToScreenPoint(world);
+        int x = std::clamp(static_cast<int>(s.x), 0, img.width - 1);
+        int y = std::clamp(img.height - 1 - static_cast<int>(s.y), 0, img.height - 1);
+        return img.pixel(x, y);
+    }
+
+    Engine engine;
+    std::unique_ptr<GLRenderer> renderer;
+};
+
+TEST_F(GLRendererTest, ObjectsAppearWhereTheCameraMathPutsThem) {
+    const Color bg{0.1f, 0.1f, 0.1f, 1.f};
+    const Color red{0.9f, 0.1f, 0.1f, 1.f}, blue{0.1f, 0.2f, 0.9f, 1.f};
+    // A camera turned a little, so that a mirrored picture cannot pass by accident.
+    Camera* cam = camera({0.5f, 1.f, -10.f}, {5.f, 10.f, 0.f}, CameraClearFlags::SolidColor, bg);
+    const Vec3 left = cam->transform().position() + cam->transform().forward() * 10.f - cam->transform().right() * 3.f +
+                      cam->transform().up() * 1.5f;
+    const Vec3 right = cam->transform().position() + cam->transform().forward() * 10.f + cam->transform().right() * 3.f +
+                       cam->transform().up() * 1.f;
+    thing("cube", left, 1.5f, red);
+    thing("sphere", right, 1.5f, blue);
+    Image img = frame();
+    ASSERT_EQ(img.width, 320);
+    EXPECT_LT(colourDistance(at(img, *cam, left), red), 30);
+    EXPECT_LT(colourDistance(at(img, *cam, right), blue), 30);
+    // Upside down, or turned half round, there is nothing (left and right are told apart by the
+    // colours above).
+    const Vec3 centre = cam->transform().position() + cam->transform().forward() * 10.f;
+    const Vec3 up = cam->transform().up();
+    for (Vec3 p : {left, right}) {
+        const Vec3 flipped = p - 2.f * up * glm::dot(p - centre, up);
+        EXPECT_LT(colourDistance(at(img, *cam, flipped), bg), 12);
+        EXPECT_LT(colourDistance(at(img, *cam, centre + (centre - p)), bg), 12);
+    }
+    EXPECT_GT(renderer->lastFrame().drawCalls, 0);
+}
+
+TEST_F(GLRendererTest, CullingMaskViewportAndDepthOrder) {
+    const Color bg{0.2f, 0.2f, 0.2f, 1.f};
+    const Color green{0.2f, 0.8f, 0.2f, 1.f};
+    Camera* full = camera({0, 0, -10}, {0, 0, 0}, CameraClearFlags::SolidColor, bg);
+    // Drawn after the full one, over its right half, seeing only the target layer.
+    Camera* inset = camera({0, 0, -10}, {0, 0, 0}, CameraClearFlags::SolidColor, {0.9f, 0.9f, 0.2f, 1.f});
+    inset->depth = 1.f;
+    inset->rect = {0.5f, 0.f, 0.5f, 1.f};
+    inset->cullingMask = 1 << Layers::kTarget;
+    thing("cube", {-2.5f, 0, 0}, 2.f, green);                    // default layer, left
+    thing("cube", {2.5f, 0, 0}, 2.f, green);                     // default layer, right: only the full camera sees it
+    MeshRenderer* t = thing("sphere", {3.5f, 2.f, 0}, 1.5f, {0.9f, 0.1f, 0.9f, 1.f}, Layers::kTarget);
+    Image img = frame();
+    EXPECT_LT(colourDistance(at(img, *full, {-2.5f, 0, 0}), green), 30);
+    EXPECT_LT(colourDistance(at(img, *inset, {2.5f, 0, 0}), inset->backgroundColor), 12) << "the inset covers it";
+    EXPECT_LT(colourDistance(at(img, *inset, t->transform().position()), t->color), 40);
+    const auto& passes = renderer->lastFrame().cameras;
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_EQ(passes[0].camera, full);
+    EXPECT_EQ(passes[1].camera, inset);
+    EXPECT_EQ(passes[1].renderers, 1);
+}
+
+TEST_F(GLRendererTest, RenderTexturesAndTheInterfaceGoOnTop) {
+    const Color bg{0.1f, 0.1f, 0.3f, 1.f};
+    camera({0, 0, -10}, {0, 0, 0}, CameraClearFlags::SolidColor, bg);
+    Camera* preview = camera({0, 0, -4}, {0, 0, 0}, CameraClearFlags::SolidColor, {1.f, 1.f, 1.f, 1.f});
+    preview->targetTextureSize = {64, 64};
+    preview->depth = 2.f;
+    preview->cullingMask = 1 << Layers::kTarget;
+    const Color orange{0.95f, 0.5f, 0.1f, 1.f};
+    const Vec3 cubeAt{0.f, 0.9f, 0.f};  // in the upper half of the preview
+    thing("cube", cubeAt, 0.8f, orange, Layers::kTarget);
+    thing("cube", {0, 0, 30}, 50.f, {0.3f, 0.3f, 0.3f, 1.f});  // a wall behind, not in the preview
+
+    UiDrawList ui;
+    UiQuad panel;  // window pixels from the top left
+    panel.min = {10, 10};
+    panel.max = {110, 60};
+    panel.color = {0.2f, 0.9f, 0.4f, 1.f};
+    ui.quads.push_back(panel);
+    UiQuad view;
+    view.min = {200, 140};
+    view.max = {300, 240};
+    view.renderTexture = preview;
+    ui.quads.push_back(view);
+    UiQuad clipped = panel;  // half of it clipped away
+    clipped.min = {10, 100};
+    clipped.max = {110, 130};
+    clipped.color = {0.9f, 0.2f, 0.2f, 1.f};
+    clipped.clip = {0, 0, 60, 1000};
+    ui.quads.push_back(clipped);
+
+    frame(&ui);           // the preview's texture exists after its first frame
+    Image img = frame(&ui);
+    EXPECT_LT(colourDistance(img.pixel(60, 35), panel.color), 6);
+    EXPECT_LT(colourDistance(img.pixel(30, 115), clipped.color), 6);
+    EXPECT_GT(colourDistance(img.pixel(90, 115), clipped.color), 100) << "clipped";
+    // The preview quad shows the orange cube where the preview camera sees it, the right way up,
+    // and that camera's white background around it.
+    const Vec3 v = preview->worldToViewportPoint(cubeAt);
+    ASSERT_GT(v.y, 0.6f);
+    const int qx = 200 + static_cast<int>(v.x * 100.f), qy = 140 + static_cast<int>((1.f - v.y) * 100.f);
+    EXPECT_LT(colourDistance(img.pixel(qx, qy), orange), 40);
+    EXPECT_LT(colourDistance(img.pixel(qx, 140 + 240 - qy), {1, 1, 1, 1}), 12) << "upside down there is nothing";
+    EXPECT_LT(colourDistance(img.pixel(203, 143), {1, 1, 1, 1}), 12);
+    Image tex;
+    ASSERT_TRUE(renderer->captureCamera(preview, tex));
+    EXPECT_EQ(tex.width, 64);
+    EXPECT_LT(colourDistance(tex.pixel(static_cast<int>(v.x * 64), static_cast<int>((1.f - v.y) * 64)), orange), 40);
+    EXPECT_EQ(renderer->lastFrame().uiQuads, 3);
+}
+
+TEST_F(GLRendererTest, PicturesOnMeshesShowTheRightWayRound) {
+    camera({0, 0, -3}, {0, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+    // Four coloured quarters, stored top row first like every picture.
+    Image img;
+    img.width = img.height = 2;
+    const std::uint8_t px[16] = {230, 30, 30, 255, 30, 230, 30, 255,     // top: red, green
+                                 30, 30, 230, 255, 240, 240, 240, 255};  // bottom: blue, white
+    img.rgba.assign(px, px + 16);
+    MeshRenderer* board = thing("quad", {0, 0, 0}, 2.f, {1, 1, 1, 1});
+    board->texture.sprite = Sprites::add("test_quarters", img);
+    board->texture.name = "test_quarters";
+    Camera* cam = engine.findObjectOfType<Camera>();
+    Image shot = frame();
+    const struct {
+        Vec3 at;
+        Color expected;
+    } quarters[] = {{{-0.5f, 0.5f, 0}, {230 / 255.f, 30 / 255.f, 30 / 255.f, 1}},
+                    {{0.5f, 0.5f, 0}, {30 / 255.f, 230 / 255.f, 30 / 255.f, 1}},
+                    {{-0.5f, -0.5f, 0}, {30 / 255.f, 30 / 255.f, 230 / 255.f, 1}},
+                    {{0.5f, -0.5f, 0}, {240 / 255.f, 240 / 255.f, 240 / 255.f, 1}}};
+    for (const auto& q : quarters) {
+        SCOPED_TRACE(testing::Message() << q.at.x << ", " << q.at.y);
+        EXPECT_LT(colourDistance(at(shot, *cam, q.at), q.expected), 24);
+    }
+}
+
+TEST_F(GLRendererTest, PointLightsLightTheirSurroundings) {
+    engine.findObjectOfType<RenderSettings>()->ambientIntensity = 0.2f;
+    Camera* cam = camera({0, 6, -6}, {45, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+    thing("plane", {0, 0, 0}, 1.f, {0.8f, 0.8f, 0.8f, 1.f});
+    Image dark = frame();
+    EXPECT_LT(std::abs(at(dark, *cam, {0, 0, 0})[0] - at(dark, *cam, {3.5f, 0, 0})[0]), 4) << "evenly lit at first";
+    GameObject* lamp = engine.createObject("Lamp");
+    lamp->transform().setPosition({0, 1, 0});
+    auto* light = lamp->addComponent<Light>();
+    light->type = LightType::Point;
+    light->color = {1.f, 0.9f, 0.6f, 1.f};
+    light->range = 3.f;
+    Image lit = frame();
+    const std::uint8_t* under = at(lit, *cam, {0, 0, 0});
+    const std::uint8_t* far = at(lit, *cam, {3.5f, 0, 0});  // out of its reach
+    EXPECT_GT(under[0], far[0] + 60);
+    EXPECT_GT(under[0], under[2]) << "in the lamp's warm colour";
+    EXPECT_LT(std::abs(far[0] - at(dark, *cam, {3.5f, 0, 0})[0]), 4);
+}
+
+TEST_F(GLRendererTest, SunShadowsDarkenWhatLiesBehindACaster) {
+    engine.findObjectOfType<Light>()->intensity = 1.2f;
+    engine.findObjectOfType<Light>()->transform().setLocalEulerAngles({90.f, 0.f, 0.f});  // straight down
+    auto* look = engine.findObjectOfType<RenderSettings>();
+    look->ambientIntensity = 0.3f;
+    look->shadowStrength = 1.f;
+    Camera* cam = camera({0, 8, -8}, {45, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+    MeshRenderer* ground = thing("plane", {0, 0, 0}, 1.f, {0.8f, 0.8f, 0.8f, 1.f});
+    ground->castShadows = false;
+    MeshRenderer* roof = thing("cube", {0, 3, 0}, 2.f, {0.8f, 0.8f, 0.8f, 1.f});
+    roof->castShadows = true;
+    Image img = frame();
+    const std::uint8_t* shaded = at(img, *cam, {0, 0, 0});
+    const std::uint8_t* sunny = at(img, *cam, {3.5f, 0, 0});
+    EXPECT_GT(sunny[0], shaded[0] + 40) << "under the cube is darker";
+    EXPECT_TRUE(renderer->lastFrame().shadowPass);
+    roof->castShadows = false;
+    Image open = frame();
+    EXPECT_LT(std::abs(at(open, *cam, {0, 0, 0})[0] - sunny[0]), 8) << "without the caster it is as bright";
+    EXPECT_FALSE(renderer->lastFrame().shadowPass) << "nothing casts: no shadow map is drawn";
+}
+
+} // namespace
+} // namespace tov
