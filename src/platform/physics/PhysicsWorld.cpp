@@ -178,6 +178,21 @@ void PhysicsWorld::refresh(Entry& e, std::uint32_t index, std::uint64_t version)
     }
 }
 
+namespace {
+// Leaves of the tree hold their collider's box grown by this margin: a collider that moves a
+// little stays inside its leaf, so a walker that moves and then looks ahead (every follower on
+// every physics step) changes only its primitive, not the tree. Queries stay exact: the shape
+// test decides, the leaf box only culls.
+constexpr float kLeafMargin = 0.3f;
+
+Aabb fattened(const Aabb& b) { return Aabb{b.lo - Vec3(kLeafMargin), b.hi + Vec3(kLeafMargin)}; }
+
+bool holds(const Aabb& outer, const Aabb& inner) {
+    return outer.lo.x <= inner.lo.x && outer.lo.y <= inner.lo.y && outer.lo.z <= inner.lo.z &&
+           outer.hi.x >= inner.hi.x && outer.hi.y >= inner.hi.y && outer.hi.z >= inner.hi.z;
+}
+} // namespace
+
 void PhysicsWorld::sync(bool full) {
     const std::uint64_t change = Transform::changeCount();
     bool rebuild = wantRebuild_ || loose_.size() > kMaxLoose;
@@ -208,8 +223,11 @@ void PhysicsWorld::sync(bool full) {
             refresh(e, i, v);
             if (e.treeSlot >= 0) {
                 prims_[std::size_t(e.treeSlot)] = e.prim;
-                leafBounds_[std::size_t(e.treeSlot)] = e.aabb;
-                treeMoved = true;
+                Aabb& leaf = leafBounds_[std::size_t(e.treeSlot)];
+                if (e.aabb.isEmpty() || !holds(leaf, e.aabb)) {
+                    leaf = e.aabb.isEmpty() ? e.aabb : fattened(e.aabb);
+                    treeMoved = true;
+                }
             }
         }
         if (treeMoved && !rebuild && !bvh_.empty()) {
@@ -247,7 +265,7 @@ void PhysicsWorld::rebuildTree() {
             Vec3 c(e.shape.center);
             bounds[k] = finite(c) ? Aabb{c, c} : Aabb{Vec3(0.f), Vec3(0.f)};
         } else {
-            bounds[k] = e.aabb;
+            bounds[k] = fattened(e.aabb);
         }
     }
     std::vector<std::uint32_t> order;
@@ -259,7 +277,7 @@ void PhysicsWorld::rebuildTree() {
         Entry& e = entries_[idx];
         e.treeSlot = static_cast<std::int32_t>(slot);
         prims_[slot] = e.prim;
-        leafBounds_[slot] = e.aabb;
+        leafBounds_[slot] = bounds[order[slot]];
     }
 }
 
