@@ -100,7 +100,7 @@ def house_targets():
         prim("Leg L", "cube", (-0.35, 0.3, -0.5), (0.08, 0.6, 0.08), DARK_WOOD),
         prim("Leg R", "cube", (0.35, 0.3, -0.5), (0.08, 0.6, 0.08), DARK_WOOD),
     ], rot=(0, 30, 0)))
-    t.append(target("Watering Can", (-4, 0, -4.6), [
+    t.append(target("Watering Can", (-6.5, 0, -4.3), [
         prim("Can", "cylinder", (0, 0.35, 0), (0.5, 0.35, 0.5), (0.2, 0.55, 0.95)),
         prim("Spout", "cylinder", (0.45, 0.5, 0), (0.1, 0.35, 0.1), (0.2, 0.55, 0.95), rot=(0, 0, -50)),
         prim("Handle", "cube", (-0.1, 0.8, 0), (0.4, 0.06, 0.06), (0.2, 0.55, 0.95)),
@@ -119,7 +119,7 @@ def house_targets():
         prim("Ball", "sphere", (0, 0.45, 0), (0.9, 0.9, 0.9), (0.95, 0.25, 0.2)),
         prim("Band", "cylinder", (0, 0.45, 0), (0.92, 0.12, 0.92), WHITE),
     ]))
-    t.append(target("Garden Bench", (-3, 0, -7), [
+    t.append(target("Garden Bench", (0.8, 0, -7.0), [
         prim("Seat", "cube", (0, 0.5, 0), (2.0, 0.1, 0.6), WOOD),
         prim("Back", "cube", (0, 0.95, -0.27), (2.0, 0.5, 0.08), WOOD),
         prim("Leg 1", "cube", (-0.85, 0.25, 0.2), (0.1, 0.5, 0.1), (0.2, 0.2, 0.2)),
@@ -135,7 +135,7 @@ def house_targets():
         prim("Hat Brim", "cylinder", (0, 2.3, 0), (0.8, 0.03, 0.8), (0.45, 0.3, 0.15)),
         prim("Hat Top", "cylinder", (0, 2.45, 0), (0.4, 0.15, 0.4), (0.45, 0.3, 0.15)),
     ]))
-    t.append(target("Pink Flamingo", (5, 0, 9.5), [
+    t.append(target("Pink Flamingo", (3.0, 0, 11.0), [
         prim("Leg", "cylinder", (0, 0.45, 0), (0.04, 0.45, 0.04), (0.95, 0.45, 0.6)),
         prim("Body", "sphere", (0, 1.0, 0), (0.45, 0.35, 0.7), (0.98, 0.5, 0.7)),
         prim("Neck", "cylinder", (0, 1.35, 0.25), (0.06, 0.3, 0.06), (0.98, 0.5, 0.7), rot=(20, 0, 0)),
@@ -165,11 +165,6 @@ def house_targets():
     t.append(target("Pumpkin", (-10, 0, 16), [
         prim("Body", "sphere", (0, 0.4, 0), (1.0, 0.75, 1.0), (0.98, 0.55, 0.1)),
         prim("Stem", "cylinder", (0, 0.85, 0), (0.1, 0.12, 0.1), (0.3, 0.45, 0.15)),
-    ]))
-    t.append(target("Rubber Duck", (9.5, 0, 5.5), [
-        prim("Body", "sphere", (0, 0.3, 0), (0.6, 0.45, 0.75), (1.0, 0.9, 0.15)),
-        prim("Head", "sphere", (0, 0.65, 0.2), (0.35, 0.35, 0.35), (1.0, 0.9, 0.15)),
-        prim("Beak", "cube", (0, 0.62, 0.42), (0.2, 0.08, 0.15), (1.0, 0.5, 0.1)),
     ]))
     t.append(target("Parasol", (4, 0, -3), [
         prim("Pole", "cylinder", (0, 1.2, 0), (0.08, 1.2, 0.08), WHITE),
@@ -204,7 +199,6 @@ def house_scenery():
     # the house
     house = [
         prim("Walls", "cube", (0, 3, 0), (10, 6, 7), (0.96, 0.9, 0.78)),
-        prim("Door", "cube", (2.5, 1.2, 3.52), (1.3, 2.4, 0.06), (0.55, 0.2, 0.15)),
         prim("Window L", "cube", (-2.5, 3.5, 3.52), (1.6, 1.3, 0.06), (0.6, 0.8, 0.95)),
         prim("Window R", "cube", (-2.5, 3.5, -3.52), (1.6, 1.3, 0.06), (0.6, 0.8, 0.95)),
         prim("Window Up", "cube", (2.5, 4.6, 3.52), (1.2, 0.9, 0.06), (0.6, 0.8, 0.95)),
@@ -229,7 +223,7 @@ def house_scenery():
         x = -3.6 + i * 0.65
         bed.append(prim("Flower %d" % i, "sphere", (x, 0.45 + 0.1 * (i % 2), 0.25 * ((i % 3) - 1)), (0.32, 0.32, 0.32),
                         flower_cols[i % len(flower_cols)]))
-    s.append(obj("Flower Bed", (-7, 0, -5.8), children=bed))
+    s.append(obj("Flower Bed", (-8.3, 0, -5.8), children=bed))
     # vegetable patch with cabbages
     patch = [prim("Soil", "cube", (0, 0.1, 0), (5, 0.2, 4), (0.42, 0.28, 0.17))]
     for i in range(3):
@@ -305,7 +299,7 @@ def house_eggs():
     eggs = [
         egg("HOUSE_EGG_SHED", (10.2, 0.22, -12.0), (0.55, 0.8, 1.0), (1.0, 0.85, 0.3)),
         egg("HOUSE_EGG_CABBAGE", (-12.3, 0.42, 12.6), (1.0, 0.6, 0.75), (0.5, 0.3, 0.8)),
-        egg("HOUSE_EGG_POND", (11.6, 0.22, 8.4), (1.0, 0.9, 0.35), (0.3, 0.7, 0.4)),
+        egg("HOUSE_EGG_POND", (12.8, 0.22, 9.8), (1.0, 0.9, 0.35), (0.3, 0.7, 0.4)),
     ]
     bunny = rabbit("Rabbit", (14.5, 0, -16.5), rot=(0, 200, 0))
     rabbit_cam = obj("Rabbit Camera", (14.5, 1.2, -14.0), components=[
@@ -317,10 +311,157 @@ def house_eggs():
     return eggs, bunny, controller
 
 
+ROOT_NAME = "House Garden"
+MOVING = ROOT_NAME + "/MovingObjects/"
+
+
+def limb(name, pos, size, col):
+    """A leg or an arm: a pivot at the joint with the limb hanging below it (the walk swings the pivot)."""
+    return obj(name, pos, children=[prim("Limb", "cube", (0, -size[1] / 2, 0), size, col)])
+
+
+def person(name, path, shirt, trousers, skin=(0.98, 0.8, 0.65), hair=(0.35, 0.2, 0.1), speed=0.03, hat=None,
+           start=(0, 0, 0)):
+    parts = [
+        prim("Body", "capsule", (0, 1.05, 0), (0.5, 0.35, 0.35), shirt),
+        prim("Head", "sphere", (0, 1.65, 0), (0.42, 0.42, 0.42), skin),
+        prim("Hair", "sphere", (0, 1.78, -0.03), (0.44, 0.26, 0.44), hair),
+        limb("Leg L", (-0.12, 0.72, 0), (0.16, 0.7, 0.18), trousers),
+        limb("Leg R", (0.12, 0.72, 0), (0.16, 0.7, 0.18), trousers),
+        limb("Arm L", (-0.33, 1.3, 0), (0.12, 0.55, 0.12), shirt),
+        limb("Arm R", (0.33, 1.3, 0), (0.12, 0.55, 0.12), shirt),
+    ]
+    if hat:
+        parts.append(prim("Hat", "cylinder", (0, 1.92, 0), (0.5, 0.06, 0.5), hat))
+    return obj(name, start, tag="Person", components=[
+        box_collider((0, 0.95, 0), (0.6, 1.9, 0.45)),
+        {"type": "MoveAlongPath", "path": MOVING + path, "speed": speed},
+        {"type": "Animator", "controller": "walk"},
+    ], children=parts)
+
+
+def path(name, points, waits=None):
+    waits = waits or {}
+    kids = []
+    for i, p in enumerate(points):
+        comp = {"type": "Waypoint"}
+        if i in waits:
+            comp["waitAtThisPoint"] = waits[i]
+        kids.append(obj("Waypoint %d" % i, p, components=[comp]))
+    return obj(name, (0, 0, 0), children=kids)
+
+
+def house_movers():
+    m = []
+    # Every mover starts on the first stop of its path, so that no two cross the garden to get there.
+    gardener = [(1.5, 0, 17.0), (1.5, 0, 9.0), (-1.0, 0, 4.0), (-3.5, 0, -6.3), (-1.0, 0, 4.0), (1.5, 0, 9.0)]
+    m.append(path("Path Gardener", gardener, waits={3: 2.0, 0: 1.0}))
+    m.append(person("Gardener", "Path Gardener", (0.25, 0.55, 0.3), (0.3, 0.25, 0.2), hat=(0.85, 0.75, 0.35),
+                    start=gardener[0]))
+    kid_points = [(8 + 4.0 * math.cos(a), 0, 6 + 4.0 * math.sin(a)) for a in [i * math.pi / 4 for i in range(8)]]
+    m.append(path("Path Kid", kid_points, waits={2: 1.5}))
+    m.append(person("Kid", "Path Kid", (0.95, 0.35, 0.3), (0.2, 0.3, 0.6), hair=(0.95, 0.8, 0.3), speed=0.035,
+                    start=kid_points[0]))
+    neighbour = [(-9.0, 0, 7.0), (-9.0, 0, -2.0)]
+    m.append(path("Path Neighbour", neighbour, waits={0: 2.0, 1: 2.0}))
+    m.append(person("Neighbour", "Path Neighbour", (0.55, 0.4, 0.8), (0.25, 0.25, 0.3), hair=(0.2, 0.15, 0.1),
+                    speed=0.025, start=neighbour[0]))
+    # the garden cart with turning wheels
+    cart = [(4.0, 0, 13.5), (9.0, 0, 15.5), (11.5, 0, 12.0), (6.5, 0, 12.0)]
+    m.append(path("Path Cart", cart))
+    wheel = lambda n, x, z: obj(n, (x, 0.3, z), children=[
+        prim("Tyre", "cylinder", (0, 0, 0), (0.55, 0.08, 0.55), (0.12, 0.12, 0.12), rot=(0, 0, 90))])
+    m.append(obj("Garden Cart", cart[0], components=[
+        box_collider((0, 0.55, 0), (1.1, 0.9, 1.8)),
+        {"type": "MoveAlongPath", "path": MOVING + "Path Cart", "speed": 0.04},
+    ], children=[
+        prim("Bed", "cube", (0, 0.6, 0), (1.0, 0.35, 1.6), (0.95, 0.55, 0.15), smooth=False),
+        prim("Seat", "cube", (0, 0.95, -0.45), (0.8, 0.35, 0.5), (0.3, 0.3, 0.35), smooth=False),
+        prim("Hood", "cube", (0, 0.85, 0.55), (0.8, 0.3, 0.5), (0.95, 0.55, 0.15), smooth=False),
+        wheel("Wheel FL", -0.55, 0.55), wheel("Wheel FR", 0.55, 0.55), wheel("Wheel BL", -0.55, -0.55),
+        wheel("Wheel BR", 0.55, -0.55),
+    ]))
+    # a float with the rubber duck on it, circling the pond: the duck is a target that moves
+    duck_points = [(8 + 1.8 * math.cos(a), 0, 6 + 1.2 * math.sin(a)) for a in [i * math.pi / 3 for i in range(6)]]
+    m.append(path("Path Duck", duck_points))
+    m.append(obj("Pond Float", duck_points[0], components=[
+        {"type": "MoveAlongPath", "path": MOVING + "Path Duck", "speed": 0.012, "lookAheadDistanceFactor": 0.0},
+    ], children=[
+        target("Rubber Duck", (0, 0.02, 0), [
+            prim("Body", "sphere", (0, 0.3, 0), (0.6, 0.45, 0.75), (1.0, 0.9, 0.15)),
+            prim("Head", "sphere", (0, 0.65, 0.2), (0.35, 0.35, 0.35), (1.0, 0.9, 0.15)),
+            prim("Beak", "cube", (0, 0.62, 0.42), (0.2, 0.08, 0.15), (1.0, 0.5, 0.1)),
+        ]),
+    ]))
+    return m
+
+
+def house_ambient():
+    a = []
+    # the front door opens for people walking up to it
+    # (its trigger sits on the ignore-rays layer: walkers' look-ahead and the player's picks pass it)
+    a.append(obj("Front Door", (-4.15, 0, -7.47), layer="Ignore Raycast", components=[
+        box_collider((0.65, 1.0, 0.9), (1.8, 2.0, 1.4), trigger=True),
+        {"type": "Animator", "controller": "door"},
+        {"type": "AutomaticDoor", "waitForOtherGameObjectWithTag": "Person", "delayOfAnimation": 3.0},
+    ], children=[obj("Hinge", (0, 0, 0), children=[
+        prim("Panel", "cube", (0.65, 1.2, 0), (1.3, 2.4, 0.08), (0.55, 0.2, 0.15)),
+        prim("Knob", "sphere", (1.1, 1.15, 0.06), (0.1, 0.1, 0.1), (1.0, 0.85, 0.3)),
+    ])]))
+    # a string of chasing lights under the eaves
+    bulbs = []
+    for i in range(8):
+        x = -10.4 + i * 1.2
+        col = [(1.0, 0.3, 0.3), (1.0, 0.85, 0.3), (0.4, 0.9, 0.4), (0.4, 0.7, 1.0)][i % 4]
+        bulbs.append(obj("Bulb %d" % i, (x, 5.7, -7.35), components=[
+            {"type": "Light", "lightType": "Point", "color": list(col), "intensity": 1.6, "shadows": False,
+             "range": 3.0},
+            {"type": "MeshRenderer", "mesh": "sphere", "color": list(col), "castShadows": False},
+        ], scale=0.22))
+    a.append(obj("Fairy Lights", (0, 0, 0), components=[{"type": "BlinkLights", "delay": 0.25}], children=bulbs))
+    # a swing
+    a.append(obj("Swing Set", (-12.5, 0, -1.0), components=[
+        renderer("cube", WOOD, False)], scale=None, children=[
+        prim("Post L", "cylinder", (-1.1, 1.3, 0), (0.12, 1.3, 0.12), WOOD),
+        prim("Post R", "cylinder", (1.1, 1.3, 0), (0.12, 1.3, 0.12), WOOD),
+        obj("Seat", (0, 2.6, 0), children=[
+            prim("Rope L", "cube", (-0.35, -0.9, 0), (0.03, 1.8, 0.03), (0.9, 0.85, 0.7)),
+            prim("Rope R", "cube", (0.35, -0.9, 0), (0.03, 1.8, 0.03), (0.9, 0.85, 0.7)),
+            prim("Board", "cube", (0, -1.8, 0), (0.9, 0.08, 0.4), (0.85, 0.25, 0.2), smooth=False),
+        ]),
+    ]))
+    swing = a[-1]
+    swing["components"] = [{"type": "MeshRenderer", "mesh": "cube", "color": list(WOOD), "smooth": False},
+                           {"type": "SwingAroundTop", "movingPart": ROOT_NAME + "/MovingObjects/Swing Set/Seat",
+                            "speed": 0.06, "maxAngle": 35.0}]
+    swing["position"] = [-12.5, 2.6, -1.0]
+    swing["scale"] = [2.4, 0.14, 0.14]
+    # scale the frame bar only: posts and seat are children, so undo the bar's scale for them
+    for child in swing["children"]:
+        child["position"] = [child["position"][0] / 2.4, (child["position"][1] - 2.6) / 0.14, 0]
+        sc = child.get("scale", 1.0)
+        if not isinstance(sc, list):
+            sc = [sc, sc, sc]
+        child["scale"] = [sc[0] / 2.4, sc[1] / 0.14, sc[2] / 0.14]
+    # a windmill whose sails turn
+    a.append(obj("Windmill", (16.5, 0, -16.0), children=[
+        prim("Tower", "cone", (0, 2.0, 0), (1.6, 4.0, 1.6), (0.95, 0.92, 0.85)),
+        prim("Cap", "sphere", (0, 4.0, 0), (0.8, 0.6, 0.8), (0.7, 0.25, 0.2)),
+        obj("Sails", (0, 3.9, 0.55), components=[{"type": "Spin", "speed": 1.5}], children=[
+            obj("Arm %d" % i, (0, 0, 0), rot=(0, 0, i * 90), children=[
+                prim("Sail", "cube", (0, 1.0, 0), (0.4, 2.0, 0.05), WHITE)]) for i in range(4)
+        ] + [prim("Hub", "sphere", (0, 0, 0), (0.3, 0.3, 0.3), (0.4, 0.3, 0.2))]),
+    ]))
+    return a
+
+
 def house():
     targets = house_targets()
     eggs, bunny, controller = house_eggs()
-    root = level_root("House Garden", "Targets", targets, house_scenery() + eggs + [bunny], music="music_garden")
+    root = level_root(ROOT_NAME, "Targets", targets, house_scenery() + eggs + [bunny], music="music_garden",
+                      moving=house_movers() + house_ambient())
+    settings = root["components"][0]
+    settings["targetList"].append(MOVING + "Pond Float/Rubber Duck")
     write_scene(os.path.join(ROOT, "House.json"), [
         sky((0.35, 0.6, 0.95), (0.85, 0.92, 1.0), (0.55, 0.7, 0.45), (0.45, 0.45, 0.5)),
         sun(),

@@ -187,3 +187,38 @@ TEST_F(HouseRound, EveryTargetCanBeFoundFromTheDefaultViewOrAfterTurning) {
 
 } // namespace
 } // namespace tov
+
+namespace tov {
+namespace {
+
+class HouseAlive : public test::HuntFixture {};
+
+TEST_F(HouseAlive, MoversStandStillUntilTheLevelShowsAndTheBotCatchesTheMovingDuck) {
+    ASSERT_TRUE(engine->loadSceneNow("House"));
+    engine->step(kDt);
+    GameObject* cart = engine->find("Garden Cart");
+    EXPECT_EQ(cart, nullptr) << "the level is hidden (and still) until the countdown shows it";
+    startLevel("House");
+    cart = GameObject::find("Garden Cart");
+    ASSERT_NE(cart, nullptr);
+    Vec3 before = cart->transform().position();
+    run(1.f);
+    EXPECT_GT(glm::distance(cart->transform().position(), before), 0.5f);
+
+    // Make the duck on its float the current target; the bot must still find it.
+    GameObject* duck = GameObject::find("Pond Float/Rubber Duck");
+    ASSERT_NE(duck, nullptr);
+    lm().switchToTarget = duck;
+    engine->step(kDt);
+    ASSERT_EQ(lm().currentTarget.get(), duck);
+    auto* script = duck->getComponent<TargetScript>();
+    ASSERT_NE(script, nullptr);
+    engine->step(kDt);
+    EXPECT_FALSE(script->isStatic) << "a target on a mover is framed riding along";
+    GameObject::create("Bot")->addComponent<PlayerBot>();
+    for (int i = 0; i < 60 * 20 && lm().currentTarget.get() == duck; ++i) engine->step(kDt);
+    EXPECT_NE(lm().currentTarget.get(), duck) << "the bot did not catch the moving duck";
+}
+
+} // namespace
+} // namespace tov
