@@ -276,6 +276,15 @@ def main_menu():
                        sprite="button_green", caption_key="button_ok"),
             ]),
         ], active=False),
+        ui("Announcement Panel", stretch(), [image((0, 0, 0, 0.45))], [
+            ui("Card", rect(size=(1200, 700)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
+                label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (-80, 110)), "", 52, INK, style="Bold"),
+                label("Description", rect((0, 0), (1, 1), (0.5, 0.5), (0, -20), (-100, -300)), "", 36, INK),
+                button("Close Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (360, 120)),
+                       [action(C, "ServerAnnouncementReader", "closeServerAnnouncement")],
+                       sprite="button_green", caption_key="button_ok"),
+            ]),
+        ], active=False),
         # The lobby's panels (the multiplayer screens fill them).
         card("Games List Panel", (1200, 860), [
             label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 90)), "", 50, INK, key="join_a_game"),
@@ -297,7 +306,11 @@ def main_menu():
     ]
     root = {"name": C, "layer": "UI",
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
-                           stretch(), {"type": "AudioSource", "loop": True}, menu],
+                           stretch(), {"type": "AudioSource", "loop": True}, menu,
+                           {"type": "ServerAnnouncementReader",
+                            "serverAnnouncementPanel": h + "Announcement Panel",
+                            "serverAnnouncementTitle": h + "Announcement Panel/Card/Title",
+                            "serverAnnouncementDescription": h + "Announcement Panel/Card/Description"}],
             "children": objects}
     camera = {"name": "Menu Camera", "tag": "MainCamera", "position": [0, 10, -10], "rotation": [30, 0, 0],
               "components": [{"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": [0.55, 0.78, 0.95, 1]}]}

@@ -14,8 +14,25 @@ std::uint64_t g_changeCount = 1;
 
 std::uint64_t Transform::changeCount() { return g_changeCount; }
 
+Transform::~Transform() { setChangeSink(nullptr); }
+
+void Transform::setChangeSink(std::vector<Transform*>* sink) {
+    if (changeSink_ && inSink) {
+        auto& v = *changeSink_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    inSink = false;
+    changeSink_ = sink;
+}
+
 void Transform::markDirty() {
     ++g_changeCount;
+    // A watched transform that turns dirty reports itself (a dirty one has reported already:
+    // its watcher cleans it when it looks).
+    if (changeSink_ && !inSink) {
+        changeSink_->push_back(this);
+        inSink = true;
+    }
     if (dirty_) return;  // descendants of a dirty transform are dirty already
     dirty_ = true;
     for (Transform* c : children_) c->markDirty();

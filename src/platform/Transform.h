@@ -83,10 +83,19 @@ public:
     /// cache of world data that nothing anywhere has moved since it last looked).
     static std::uint64_t changeCount();
 
+    /// Reports every later change of this transform's world pose by adding it to `sink` (once
+    /// until the sink's owner clears `inSink`); nullptr stops it. The physics world watches its
+    /// colliders' transforms this way.
+    void setChangeSink(std::vector<Transform*>* sink);
+    /// Set while this transform waits in its change sink.
+    bool inSink = false;
+    ~Transform();
+
 private:
     friend class GameObject;
     friend class Engine;
     void markDirty();
+    std::vector<Transform*>* changeSink_ = nullptr;
     void detachFromParent();
 
     GameObject* owner_;

@@ -289,7 +289,8 @@ TEST(Raycast, FollowsMovingColliders) {
     EXPECT_FALSE(Physics::raycast(ray, hit));
 }
 
-// A scene that stands still costs no upkeep per query; a move costs one pass and a refit.
+// A scene that stands still costs no upkeep per query; a move costs a look at the moved collider
+// (no pass over the others) and, once it leaves its leaf's margin, one refit.
 TEST(Raycast, StillSceneCostsNothingPerQuery) {
     Engine engine;
     std::vector<GameObject*> boxes;
@@ -307,7 +308,11 @@ TEST(Raycast, StillSceneCostsNothingPerQuery) {
 
     boxes[7]->transform().translate({0.f, 0.5f, 0.f});
     for (int i = 0; i < 100; ++i) Physics::raycast(Ray{Vec3(float(i) * 0.3f, 0.f, -5.f), Vec3(0.f, 0.f, 1.f)}, hit);
-    EXPECT_EQ(world.stats().scans, before.scans + 1);
+    EXPECT_EQ(world.stats().scans, before.scans);
+    EXPECT_EQ(world.stats().refits, before.refits + 1);
+    EXPECT_EQ(world.stats().rebuilds, before.rebuilds);
+    boxes[7]->transform().translate({0.f, 0.1f, 0.f});  // within the margin: no refit
+    for (int i = 0; i < 10; ++i) Physics::raycast(Ray{Vec3(float(i) * 0.3f, 0.f, -5.f), Vec3(0.f, 0.f, 1.f)}, hit);
     EXPECT_EQ(world.stats().refits, before.refits + 1);
     EXPECT_EQ(world.stats().rebuilds, before.rebuilds);
 }

@@ -122,6 +122,10 @@ void PhysicsWorld::add(Collider& c) {
     e.transform = &c.transform();
     e.serial = nextSerial_++;
     refresh(e, index, e.transform->worldVersion());
+    Transform* watched = const_cast<Transform*>(e.transform);  // the world only subscribes to it
+    auto& watchers = byTransform_[watched];
+    if (watchers.empty()) watched->setChangeSink(&moved_);
+    watchers.push_back(index);
     loose_.push_back(index);
     ++live_;
     c.world_ = this;
@@ -142,6 +146,14 @@ void PhysicsWorld::remove(Collider& c) {
         if (it != loose_.end()) {
             *it = loose_.back();
             loose_.pop_back();
+        }
+    }
+    if (auto w = byTransform_.find(const_cast<Transform*>(e.transform)); w != byTransform_.end()) {
+        auto& list = w->second;
+        list.erase(std::remove(list.begin(), list.end(), index), list.end());
+        if (list.empty()) {
+            w->first->setChangeSink(nullptr);
+            byTransform_.erase(w);
         }
     }
     e = Entry{};
@@ -206,34 +218,52 @@ void PhysicsWorld::sync(bool full) {
         const std::uint64_t v = watch_[i].transform->worldVersion();
         if (v != watch_[i].version || !sameKey(*e.collider, e.key)) refresh(e, i, v);
     }
-    if (full || rebuild || change != seenChange_) {
-        // Something moved somewhere, or this is a step: look at every collider in the tree (and
-        // at its fields on steps and before rebuilds).
-        const bool fields = full || rebuild;
+    bool treeMoved = false;
+    auto moveLeaf = [&](Entry& e) {
+        if (e.treeSlot < 0) return;
+        prims_[std::size_t(e.treeSlot)] = e.prim;
+        Aabb& leaf = leafBounds_[std::size_t(e.treeSlot)];
+        if (e.aabb.isEmpty() || !holds(leaf, e.aabb)) {
+            leaf = e.aabb.isEmpty() ? e.aabb : fattened(e.aabb);
+            treeMoved = true;
+        }
+    };
+    if (full || rebuild) {
+        // A step (or a rebuild): look at every collider, fields included.
         seenChange_ = change;
         ++stats_.scans;
-        bool treeMoved = false;
+        for (Transform* t : moved_) t->inSink = false;
+        moved_.clear();
         const auto n = static_cast<std::uint32_t>(watch_.size());
         for (std::uint32_t i = 0; i < n; ++i) {
             const Watch w = watch_[i];
             if (!w.transform) continue;
             const std::uint64_t v = w.transform->worldVersion();
             Entry& e = entries_[i];
-            if (v == w.version && (!fields || sameKey(*e.collider, e.key))) continue;
+            if (v == w.version && sameKey(*e.collider, e.key)) continue;
             refresh(e, i, v);
-            if (e.treeSlot >= 0) {
-                prims_[std::size_t(e.treeSlot)] = e.prim;
-                Aabb& leaf = leafBounds_[std::size_t(e.treeSlot)];
-                if (e.aabb.isEmpty() || !holds(leaf, e.aabb)) {
-                    leaf = e.aabb.isEmpty() ? e.aabb : fattened(e.aabb);
-                    treeMoved = true;
-                }
+            moveLeaf(e);
+        }
+    } else if (!moved_.empty()) {
+        // Between steps only the colliders whose transforms reported a change are looked at.
+        seenChange_ = change;
+        std::vector<Transform*> moved;
+        moved.swap(moved_);
+        for (Transform* t : moved) {
+            t->inSink = false;
+            auto it = byTransform_.find(t);
+            if (it == byTransform_.end()) continue;
+            const std::uint64_t v = t->worldVersion();
+            for (std::uint32_t i : it->second) {
+                if (v == watch_[i].version) continue;
+                refresh(entries_[i], i, v);
+                moveLeaf(entries_[i]);
             }
         }
-        if (treeMoved && !rebuild && !bvh_.empty()) {
-            ++stats_.refits;
-            if (bvh_.refit(leafBounds_) > kMaxRefitCost) rebuild = true;
-        }
+    }
+    if (treeMoved && !rebuild && !bvh_.empty()) {
+        ++stats_.refits;
+        if (bvh_.refit(leafBounds_) > kMaxRefitCost) rebuild = true;
     }
     if (rebuild) rebuildTree();
 }

@@ -15,6 +15,7 @@
 #include "platform/physics/Shapes.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace tov {
@@ -110,6 +111,8 @@ private:
     std::vector<Prim> prims_;         // tree primitives in leaf order
     std::vector<Aabb> leafBounds_;    // their boxes, same order
     std::vector<std::uint32_t> loose_;  // entries not in the tree yet
+    std::vector<Transform*> moved_;     // watched transforms whose pose changed since the last look
+    std::unordered_map<Transform*, std::vector<std::uint32_t>> byTransform_;  // entries per transform
     std::uint32_t deadInTree_ = 0;
     bool wantRebuild_ = false;
 
