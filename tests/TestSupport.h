@@ -1,9 +1,13 @@
 #pragma once
 // Small helpers shared by the tests: temporary folders and files.
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <sys/wait.h>
 
 #include <stdlib.h>
 
@@ -35,5 +39,24 @@ public:
 private:
     std::string path_;
 };
+
+/// What a program printed (stdout and stderr together) and how it ended.
+struct RunResult {
+    int exitCode = -1;  // -1 when it did not exit normally
+    std::string output;
+};
+
+/// Runs a shell command line to its end.
+inline RunResult runCommand(const std::string& commandLine) {
+    RunResult r;
+    FILE* p = ::popen((commandLine + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+    int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
 
 } // namespace tov::test

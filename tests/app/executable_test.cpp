@@ -13,23 +13,9 @@
 namespace tov {
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
+using test::RunResult;
 
-RunResult runGame(const std::string& args) {
-    std::string cmd = std::string("'") + TOVALINN_BINARY + "' " + args + " 2>&1";
-    RunResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+RunResult runGame(const std::string& args) { return test::runCommand(std::string("'") + TOVALINN_BINARY + "' " + args); }
 
 TEST(Executable, HeadlessRunBootsIntoTheMainMenuAndStops) {
     test::TempDir profile;

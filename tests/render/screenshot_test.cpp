@@ -26,22 +26,10 @@
 namespace tov {
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
+using test::RunResult;
 
 RunResult run(const std::string& env, const std::string& args) {
-    std::string cmd = env + " '" + TOVALINN_BINARY + "' " + args + " 2>&1";
-    RunResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-    int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return test::runCommand(env + " '" + TOVALINN_BINARY + "' " + args);
 }
 
 int distance(const std::uint8_t* p, Color c) {
