@@ -191,11 +191,11 @@ void PhysicsWorld::refresh(Entry& e, std::uint32_t index, std::uint64_t version)
 }
 
 namespace {
-// Leaves of the tree hold their collider's box grown by this margin: a collider that moves a
-// little stays inside its leaf, so a walker that moves and then looks ahead (every follower on
-// every physics step) changes only its primitive, not the tree. Queries stay exact: the shape
-// test decides, the leaf box only culls.
-constexpr float kLeafMargin = 0.3f;
+// The leaf of a collider that moves holds its box grown by this margin: moving a little keeps it
+// inside its leaf, so a walker that steps and then looks ahead (every follower on every physics
+// step) changes only its primitive, not the tree. Colliders that stand still keep tight leaves.
+// Queries stay exact: the shape test decides, the leaf box only culls.
+constexpr float kLeafMargin = 1.0f;
 
 Aabb fattened(const Aabb& b) { return Aabb{b.lo - Vec3(kLeafMargin), b.hi + Vec3(kLeafMargin)}; }
 
@@ -220,6 +220,7 @@ void PhysicsWorld::sync(bool full) {
     }
     bool treeMoved = false;
     auto moveLeaf = [&](Entry& e) {
+        e.moving = true;
         if (e.treeSlot < 0) return;
         prims_[std::size_t(e.treeSlot)] = e.prim;
         Aabb& leaf = leafBounds_[std::size_t(e.treeSlot)];
@@ -247,7 +248,8 @@ void PhysicsWorld::sync(bool full) {
     } else if (!moved_.empty()) {
         // Between steps only the colliders whose transforms reported a change are looked at.
         seenChange_ = change;
-        std::vector<Transform*> moved;
+        std::vector<Transform*>& moved = movedScratch_;
+        moved.clear();
         moved.swap(moved_);
         for (Transform* t : moved) {
             t->inSink = false;
@@ -295,7 +297,7 @@ void PhysicsWorld::rebuildTree() {
             Vec3 c(e.shape.center);
             bounds[k] = finite(c) ? Aabb{c, c} : Aabb{Vec3(0.f), Vec3(0.f)};
         } else {
-            bounds[k] = fattened(e.aabb);
+            bounds[k] = e.moving ? fattened(e.aabb) : e.aabb;
         }
     }
     std::vector<std::uint32_t> order;

@@ -80,6 +80,7 @@ private:
         Aabb aabb;                     // padded world box
         std::int32_t treeSlot = -1;    // index in prims_, -1 while in the short list
         std::uint64_t serial = 0;
+        bool moving = false;           // has moved since it joined: its leaf keeps a margin
     };
     struct Pair {
         std::uint64_t lo, hi;  // the two colliders' serials, lower first
@@ -112,6 +113,7 @@ private:
     std::vector<Aabb> leafBounds_;    // their boxes, same order
     std::vector<std::uint32_t> loose_;  // entries not in the tree yet
     std::vector<Transform*> moved_;     // watched transforms whose pose changed since the last look
+    std::vector<Transform*> movedScratch_;  // the list being looked at (kept to reuse its memory)
     std::unordered_map<Transform*, std::vector<std::uint32_t>> byTransform_;  // entries per transform
     std::uint32_t deadInTree_ = 0;
     bool wantRebuild_ = false;
