@@ -11,6 +11,7 @@
 #include "platform/Screen.h"
 #include "platform/audio/Audio.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "state/ApplicationState.h"
 
@@ -235,6 +236,33 @@ TEST_F(Menu, StartButtonLoadsTheLevelScene) {
     EXPECT_EQ(ApplicationState::selectedLevelIdentifier, std::optional<std::string>("Eat Pray Hunt"));
     engine->step(1.f / 60.f);
     EXPECT_EQ(engine->activeSceneName(), "Eat Pray Hunt");
+}
+
+} // namespace
+} // namespace tov
+
+namespace tov {
+namespace {
+
+TEST_F(Menu, TheNameFieldEditsAndStoresTheName) {
+    Prefs::setInt("PLAYER_PREFS_PRIVACY_CONSENT", 1);  // no consent dialog over the settings
+    openMenu();
+    menu().showSettingsMenu();
+    engine->step(1.f / 60.f);
+    PixelRect r = menu().playerNameInputField->gameObject().getComponent<RectTransform>()->screenRect();
+    Vec2 centre(r.x + r.width / 2.f, r.y + r.height / 2.f);
+    Input::simulateMouseMove(centre);
+    Input::simulateMouseButton(0, true);
+    engine->step(1.f / 60.f);
+    Input::simulateMouseButton(0, false);
+    engine->step(1.f / 60.f);
+    ASSERT_TRUE(menu().playerNameInputField->isFocused());
+    Input::simulateText("Jo");
+    Input::simulateKey(Key::Return, true);
+    Input::simulateKey(Key::Return, false);
+    engine->run(3, 1.f / 60.f);
+    EXPECT_EQ(Prefs::getString("PLAYER_NAME", ""), "Jo");
+    EXPECT_EQ(ApplicationState::playerName, "Jo");
 }
 
 } // namespace
