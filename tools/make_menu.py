@@ -196,7 +196,7 @@ def main_menu():
             button("Settings Button", rect((0.5, 0.5), None, (0.5, 0.5), (-150, -300), (260, 110)),
                    [call("showSettingsMenu")], sprite="button_blue", caption="⚙", caption_size=54),
             button("Legal Button", rect((0.5, 0.5), None, (0.5, 0.5), (150, -300), (260, 110)),
-                   [call("showImpressumPage")], sprite="button_white", caption_key="legal_button", caption_size=24),
+                   [call("showImpressumPage")], sprite="button_yellow", caption_key="legal_button", caption_size=24),
         ]),
         ui("Game Type Panel", stretch(), [], [
             button("Single Player Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, 200), (700, 150)),

@@ -145,6 +145,19 @@ TEST_F(Screens, SinglePlayerGameOverAt470) {
     EXPECT_GT(medal.x, medal.z) << "a gold medal, warmer than blue";
 }
 
+TEST_F(Screens, StartMenuShowsTheLogoAndThePlayButton) {
+    Prefs::setInt("PLAYER_PREFS_PRIVACY_CONSENT", 1);
+    ASSERT_TRUE(engine->loadSceneNow("MainMenu"));
+    step(0.2f);
+    Image img = shoot("start_menu");
+    EXPECT_GT(distinctColours(img), 200);
+    GameObject* play = GameObject::find("Start Menu Panel/Play Button");
+    ASSERT_NE(play, nullptr);
+    Vec3 c = average(img, *play, 20.f);
+    EXPECT_GT(c.y, c.x + 20.f) << "the play button is green";
+    EXPECT_TRUE(MainMenu::singleton->mainLogoNOAR->activeInHierarchy());
+}
+
 TEST_F(Screens, LevelSelectionPageAndSelectedLevel) {
     Prefs::setInt("PLAYER_PREFS_PRIVACY_CONSENT", 1);  // no consent dialog over the menu
     Prefs::setInt("LEVEL_HIGHSCORE_House", 470);
