@@ -396,6 +396,34 @@ def house_movers():
     return m
 
 
+def swing_set(name, pos, width=2.4, height=2.6):
+    """A swing whose top bar is the object itself (the swing finds its pivot from the bar's bounds):
+    the bar is a scaled cube, so the children's positions and sizes are given in the bar's units."""
+    bar = (width, 0.14, 0.14)
+
+    def local(p, size):
+        return [p[0] / bar[0], p[1] / bar[1], p[2] / bar[2]], [size[0] / bar[0], size[1] / bar[1], size[2] / bar[2]]
+
+    def part(n, mesh, p, size, col, smooth=True):
+        lp, ls = local(p, size)
+        return obj(n, lp, scale=ls, components=[renderer(mesh, col, smooth)])
+
+    seat_pos, _ = local((0, 0, 0), (1, 1, 1))
+    seat = obj("Seat", seat_pos, scale=[1 / bar[0], 1 / bar[1], 1 / bar[2]], children=[
+        prim("Rope L", "cube", (-0.35, -0.9, 0), (0.03, 1.8, 0.03), (0.9, 0.85, 0.7)),
+        prim("Rope R", "cube", (0.35, -0.9, 0), (0.03, 1.8, 0.03), (0.9, 0.85, 0.7)),
+        prim("Board", "cube", (0, -1.8, 0), (0.9, 0.08, 0.4), (0.85, 0.25, 0.2), smooth=False),
+    ])
+    return obj(name, (pos[0], pos[1] + height, pos[2]), scale=list(bar), components=[
+        renderer("cube", WOOD, False),
+        {"type": "SwingAroundTop", "movingPart": MOVING + name + "/Seat", "speed": 0.06, "maxAngle": 35.0},
+    ], children=[
+        part("Post L", "cylinder", (-width / 2 + 0.1, -height / 2, 0), (0.12, height / 2, 0.12), WOOD),
+        part("Post R", "cylinder", (width / 2 - 0.1, -height / 2, 0), (0.12, height / 2, 0.12), WOOD),
+        seat,
+    ])
+
+
 def house_ambient():
     a = []
     # the front door opens for people walking up to it
@@ -419,30 +447,7 @@ def house_ambient():
             {"type": "MeshRenderer", "mesh": "sphere", "color": list(col), "castShadows": False},
         ], scale=0.22))
     a.append(obj("Fairy Lights", (0, 0, 0), components=[{"type": "BlinkLights", "delay": 0.25}], children=bulbs))
-    # a swing
-    a.append(obj("Swing Set", (-12.5, 0, -1.0), components=[
-        renderer("cube", WOOD, False)], scale=None, children=[
-        prim("Post L", "cylinder", (-1.1, 1.3, 0), (0.12, 1.3, 0.12), WOOD),
-        prim("Post R", "cylinder", (1.1, 1.3, 0), (0.12, 1.3, 0.12), WOOD),
-        obj("Seat", (0, 2.6, 0), children=[
-            prim("Rope L", "cube", (-0.35, -0.9, 0), (0.03, 1.8, 0.03), (0.9, 0.85, 0.7)),
-            prim("Rope R", "cube", (0.35, -0.9, 0), (0.03, 1.8, 0.03), (0.9, 0.85, 0.7)),
-            prim("Board", "cube", (0, -1.8, 0), (0.9, 0.08, 0.4), (0.85, 0.25, 0.2), smooth=False),
-        ]),
-    ]))
-    swing = a[-1]
-    swing["components"] = [{"type": "MeshRenderer", "mesh": "cube", "color": list(WOOD), "smooth": False},
-                           {"type": "SwingAroundTop", "movingPart": ROOT_NAME + "/MovingObjects/Swing Set/Seat",
-                            "speed": 0.06, "maxAngle": 35.0}]
-    swing["position"] = [-12.5, 2.6, -1.0]
-    swing["scale"] = [2.4, 0.14, 0.14]
-    # scale the frame bar only: posts and seat are children, so undo the bar's scale for them
-    for child in swing["children"]:
-        child["position"] = [child["position"][0] / 2.4, (child["position"][1] - 2.6) / 0.14, 0]
-        sc = child.get("scale", 1.0)
-        if not isinstance(sc, list):
-            sc = [sc, sc, sc]
-        child["scale"] = [sc[0] / 2.4, sc[1] / 0.14, sc[2] / 0.14]
+    a.append(swing_set("Swing Set", (-12.5, 0, -1.0)))
     # a windmill whose sails turn
     a.append(obj("Windmill", (16.5, 0, -16.0), children=[
         prim("Tower", "cone", (0, 2.0, 0), (1.6, 4.0, 1.6), (0.95, 0.92, 0.85)),

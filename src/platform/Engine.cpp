@@ -28,10 +28,6 @@ void runHooks(const std::vector<std::function<void()>>& hooks) {
     }
 }
 
-template <class T>
-void eraseValue(std::vector<T*>& v, const T* x) {
-    v.erase(std::remove(v.begin(), v.end(), x), v.end());
-}
 } // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
