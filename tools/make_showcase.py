@@ -8,36 +8,15 @@ Run from the repository root:  python3 tools/make_showcase.py
 
 import math
 import os
-import struct
 import sys
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gfx  # noqa: E402
 from scenebuild import obj, prim, write_scene  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # ----------------------------------------------------------------------------- the picture
-
-
-def write_png(path, width, height, pixels):
-    """pixels: rows top to bottom of (r, g, b, a) tuples 0..255."""
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes((r, g, b, a))
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def inside_star(x, y, points=5, outer=1.0, inner=0.45):
@@ -100,7 +79,7 @@ def make_badge(path, size=128, samples=4):
             else:
                 row.append((0, 0, 0, 0))
         rows.append(row)
-    write_png(path, size, size, rows)
+    gfx.write_png(path, size, size, bytes(v for row in rows for px in row for v in px))
 
 
 # ----------------------------------------------------------------------------- the diorama
