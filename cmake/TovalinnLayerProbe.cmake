@@ -1,0 +1,82 @@
+# Runs one check of the layer fences for CTest (cmake -P), and fails unless it comes out as expected.
+#
+#   -DEXPECT=compiles|missing -DCOMPILE_COMMANDS=<json> -DSOURCE=<probe.cpp> -DHEADER=<layer/File.h>
+#     compiles the probe with its line from the build's compile_commands.json; "missing" expects the
+#     compiler to stop because it cannot find HEADER, "compiles" expects it to succeed.
+#   -DEXPECT=refused -DLAYER=<layer> (-DUSES=<a,b,...> | -DFILES=<list file>) -DMESSAGE=<regex>
+#     runs the layer rules on a declaration or on files and expects them to stop with MESSAGE.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(EXPECT STREQUAL "refused")
+  set(args -DTOVALINN_LAYER=${LAYER})
+  if(DEFINED USES)
+    list(APPEND args "-DTOVALINN_USES=${USES}")
+  endif()
+  if(DEFINED FILES)
+    list(APPEND args "-DTOVALINN_FILES=${FILES}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} ${args} -P "${CMAKE_CURRENT_LIST_DIR}/TovalinnLayerCheck.cmake"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "\n *" " " flat "${out}")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "The layer rules accepted what they should refuse:\n${out}")
+  endif()
+  if(NOT flat MATCHES "${MESSAGE}")
+    message(FATAL_ERROR "The layer rules refused, but without saying \"${MESSAGE}\":\n${out}")
+  endif()
+  message(STATUS "Refused as expected:\n${out}")
+  return()
+endif()
+
+file(READ "${COMPILE_COMMANDS}" json)
+string(JSON count LENGTH "${json}")
+math(EXPR last "${count} - 1")
+set(command "")
+foreach(i RANGE ${last})
+  string(JSON file GET "${json}" ${i} file)
+  if(file STREQUAL SOURCE)
+    string(JSON command GET "${json}" ${i} command)
+    string(JSON directory GET "${json}" ${i} directory)
+    break()
+  endif()
+endforeach()
+if(command STREQUAL "")
+  message(FATAL_ERROR "${SOURCE} has no line in ${COMPILE_COMMANDS}")
+endif()
+separate_arguments(args UNIX_COMMAND "${command}")
+
+# The probe is not part of the normal build, so its output folders may not exist yet.
+set(next_is_output FALSE)
+foreach(arg IN LISTS args)
+  if(next_is_output)
+    get_filename_component(out_dir "${arg}" DIRECTORY)
+    if(NOT IS_ABSOLUTE "${out_dir}")
+      set(out_dir "${directory}/${out_dir}")
+    endif()
+    file(MAKE_DIRECTORY "${out_dir}")
+  endif()
+  set(next_is_output FALSE)
+  if(arg STREQUAL "-o" OR arg STREQUAL "-MF")
+    set(next_is_output TRUE)
+  endif()
+endforeach()
+
+execute_process(COMMAND ${args} WORKING_DIRECTORY "${directory}"
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(REPLACE "." "\\." header_regex "${HEADER}")
+if(EXPECT STREQUAL "compiles")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${HEADER} should be visible here, but the probe did not compile:\n${out}")
+  endif()
+elseif(EXPECT STREQUAL "missing")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "${HEADER} should be out of reach here, but the probe compiled.")
+  endif()
+  if(NOT out MATCHES "${header_regex}'?:? (No such file or directory|file not found)")
+    message(FATAL_ERROR "The probe failed, but not because ${HEADER} was missing:\n${out}")
+  endif()
+  message(STATUS "Refused as expected:\n${out}")
+else()
+  message(FATAL_ERROR "EXPECT must be compiles, missing or refused, not '${EXPECT}'")
+endif()
