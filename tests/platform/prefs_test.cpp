@@ -370,8 +370,10 @@ protected:
 
 TEST_P(PrefsDamagedStoreTest, IsReportedMovedAsideAndReplaced) {
     const std::string file = temp.file("settings.db");
-    const std::string aside = temp.file("settings.db.corrupt");
-    writeFile(aside, "an older damaged copy");
+    // An older copy keeps its name; this one takes the next number.
+    const std::string older = temp.file("settings.db.corrupt");
+    const std::string aside = temp.file("settings.db.corrupt.1");
+    writeFile(older, "an older damaged copy");
     GetParam().damage(temp.path(), file);
     const std::string damagedBytes = readFile(file);
 
@@ -394,6 +396,7 @@ TEST_P(PrefsDamagedStoreTest, IsReportedMovedAsideAndReplaced) {
     EXPECT_EQ(store.getInt("fresh"), 31);
     EXPECT_EQ(store.getString("name"), "after repair");
     EXPECT_EQ(readFile(aside), damagedBytes);
+    EXPECT_EQ(readFile(older), "an older damaged copy");
 }
 
 INSTANTIATE_TEST_SUITE_P(Prefs, PrefsDamagedStoreTest, ::testing::ValuesIn(kDamageCases),
