@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build play test bench clean
+.PHONY: deps configure build play test bench clean assets check-assets
 
 deps:
 	bash scripts/install-deps
@@ -21,6 +21,14 @@ test: build
 
 bench: build
 	./$(BUILD)/bin/tovalinn_bench
+
+# Every generated picture, sound, scene and template (tools/make_assets.py knows the order).
+assets:
+	python3 tools/make_assets.py
+
+# Fails when the committed assets differ from what the tools make (CI runs this).
+check-assets:
+	bash scripts/check-assets
 
 clean:
 	rm -rf $(BUILD)

@@ -2,6 +2,8 @@
 """Writes the level scenes of the game (assets/scenes/<level>.json) from the descriptions below.
 
 Run from the repository root:  python3 tools/make_levels.py
+The levels are those of the catalogue (assets/levels/catalogue.json, read by tools/catalogue.py):
+one scene per catalogue entry, named by its "scene".
 Every level is built from the engine's primitives (cube, sphere, cylinder, cone, capsule, plane);
 the generated files are committed, and this script is their source.
 """
@@ -11,6 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+import catalogue  # noqa: E402
 from scenebuild import obj, prim, renderer, target, box_collider, write_scene  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "scenes")
@@ -475,9 +478,6 @@ def house():
     ])
 
 
-if __name__ == "__main__":
-    house()
-
 
 # ----------------------------------------------------------------------------- the other levels
 # Smaller dioramas built from a shared kit of props, themed per level. They play full rounds;
@@ -810,15 +810,40 @@ def simple_level(scene, title):
     write_scene(os.path.join(ROOT, scene + ".json"), [sky(*SKIES[th["sky"]]), sun(), root])
 
 
-LEVEL_TITLES = {
-    "Eat Pray Hunt": "Eat, Pray, Hunt!", "Plimsa_1": "Busy Streets", "Big Map": "Metropolis", "North_Pole": "At North Pole",
-    "com.quillfen.tovalinn.westernsmall": "Western Town", "PirateBay": "Pirate Bay", "com.quillfen.tovalinn.tortuga": "Tortuga",
-    "com.quillfen.tovalinn.rubyvillage": "Ruby Village", "com.quillfen.tovalinn.samurailevel": "Tang-Shi Village",
-    "com.quillfen.tovalinn.westerncity": "High Noon", "CloudsNeighborhood": "Trouble in the Clouds",
-    "Christmas free": "Christmas Morning", "Christmas": "Not So Silent Night", "Graveyard Party": "Graveyard Party",
-    "Trick or Treats": "Trick or Treats",
-}
+# Levels with a layout of their own; every other catalogue level is a themed simple diorama.
+HAND_BUILT = {"House": house}
+
+SMALL_WORDS = {"a", "and", "in", "of", "or", "the"}
+
+
+def title_case(title):
+    """The catalogue's capitalised title as the scenes name their root ("TROUBLE IN THE CLOUDS" ->
+    "Trouble in the Clouds")."""
+    words = title.title().split(" ")
+    return " ".join(w.lower() if i and w.lower() in SMALL_WORDS else w for i, w in enumerate(words))
+
+
+def levels():
+    """The catalogue's levels, each checked to have a builder here."""
+    rows = catalogue.load()
+    missing = [lv.scene for lv in rows if lv.scene not in HAND_BUILT and lv.scene not in THEMES]
+    if missing:
+        raise SystemExit("make_levels: no layout or theme for the catalogue's scene(s) %s" % ", ".join(missing))
+    return rows
+
+
+def outputs():
+    """The files this tool writes, relative to assets/."""
+    return ["scenes/%s.json" % lv.scene for lv in levels()]
+
+
+def main(argv=()):
+    for lv in levels():
+        if lv.scene in HAND_BUILT:
+            HAND_BUILT[lv.scene]()
+        else:
+            simple_level(lv.scene, title_case(lv.title))
+
 
 if __name__ == "__main__":
-    for scene, title in LEVEL_TITLES.items():
-        simple_level(scene, title)
+    main(sys.argv[1:])

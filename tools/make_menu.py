@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the boot scene and the main menu scene (assets/scenes/Boot.json, MainMenu.json).
+"""Writes the main menu scene (assets/scenes/MainMenu.json); the boot scene Boot.json is written by hand.
 
 Run from the repository root:  python3 tools/make_menu.py
 """
@@ -9,7 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from uibuild import action, button, icon_button, image, label, rect, sprite_or_none, stretch, text, ui  # noqa: E402
+from uibuild import action, button, icon_button, image, label, rect, sound_or_none, stretch, text, ui  # noqa: E402
 
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
 C = "MainMenuCanvas"
@@ -17,10 +17,6 @@ MM = "MainMenu"
 INK = (0.16, 0.14, 0.2, 1)
 CREAM = (1.0, 0.97, 0.9, 0.97)
 DARK = (0.08, 0.1, 0.16, 0.72)
-
-
-def sound(name):
-    return name if os.path.exists(os.path.join(ASSETS, "sounds", name + ".wav")) else None
 
 
 def call(method, arg=None, target=C, component=MM):
@@ -132,7 +128,8 @@ def main_menu():
             "totalMedalScoreText": h + "Level Menu Panel/Card/Medal Total/Total Text",
             "adConsentDialog": h + "Ad Consent Dialog",
             }
-    for key, s in (("buttonPressSound", sound("click")), ("mainMenuBackgroundMusic", sound("music_menu"))):
+    for key, s in (("buttonPressSound", sound_or_none("click")),
+                   ("mainMenuBackgroundMusic", sound_or_none("music_menu"))):
         if s:
             menu[key] = s
 
@@ -318,10 +315,20 @@ def main_menu():
 
 
 def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
         json.dump(data, f, indent=1, ensure_ascii=False)
         f.write("\n")
 
 
-if __name__ == "__main__":
+def outputs():
+    """The files this tool writes, relative to assets/."""
+    return ["scenes/MainMenu.json"]
+
+
+def main(argv=()):
     write(os.path.join(ASSETS, "scenes", "MainMenu.json"), main_menu())
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -15,6 +15,7 @@ import gfx  # noqa: E402
 from scenebuild import obj, prim, write_scene  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BADGE = "showcase_badge"  # the picture on the panel, drawn here
 
 # ----------------------------------------------------------------------------- the picture
 
@@ -194,7 +195,7 @@ def make_scene(path):
         top_child("Title", 30, (500, 80), [
             {"type": "Text", "text": "Tovalinn AR", "fontSize": 58, "fontStyle": "Bold", "color": "#5a3a22",
              "alignment": "MiddleCenter"}]),
-        top_child("Badge", 125, (150, 150), [{"type": "Image", "sprite": "showcase_badge"}]),
+        top_child("Badge", 125, (150, 150), [{"type": "Image", "sprite": BADGE}]),
         top_child("Preview Frame", 300, (440, 440), [{"type": "Image", "color": "#6b4a2f"}], children=[
             {"name": "Preview", "layer": "UI", "components": [
                 ui_rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-20, -20)),
@@ -220,7 +221,17 @@ def make_scene(path):
     write_scene(path, objects)
 
 
-if __name__ == "__main__":
-    make_badge(os.path.join(ROOT, "assets", "sprites", "showcase_badge.png"))
+def outputs():
+    """The files this tool writes, relative to assets/."""
+    return ["sprites/%s.png" % BADGE, "scenes/Showcase.json"]
+
+
+def main(argv=()):
+    os.makedirs(os.path.join(ROOT, "assets", "sprites"), exist_ok=True)
+    make_badge(os.path.join(ROOT, "assets", "sprites", BADGE + ".png"))
     make_scene(os.path.join(ROOT, "assets", "scenes", "Showcase.json"))
-    print("wrote assets/sprites/showcase_badge.png and assets/scenes/Showcase.json")
+    print("wrote assets/sprites/%s.png and assets/scenes/Showcase.json" % BADGE)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

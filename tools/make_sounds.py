@@ -476,7 +476,12 @@ def render(name):
     return name, len(x) / SR
 
 
-def main(argv):
+def outputs():
+    """The files this tool writes, relative to assets/."""
+    return ["sounds/%s.wav" % n for n in sorted(SOUNDS)]
+
+
+def main(argv=()):
     import multiprocessing
     names = argv or sorted(SOUNDS)
     for n in names:

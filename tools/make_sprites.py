@@ -695,7 +695,12 @@ def render(name):
     return name
 
 
-def main(argv):
+def outputs():
+    """The files this tool writes, relative to assets/."""
+    return ["sprites/%s.png" % n for n in sorted(SPRITES)]
+
+
+def main(argv=()):
     import multiprocessing
     names = argv or sorted(SPRITES)
     for n in names:

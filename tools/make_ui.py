@@ -3,7 +3,8 @@
 cells) and the countdown animation (assets/animations/countdown.json).
 
 Run from the repository root:  python3 tools/make_ui.py
-Pictures are used where the art tools have made them (assets/sprites); otherwise plain colours.
+Pictures and sounds are used where the art and sound tools make them (tools/assetnames.py);
+otherwise plain colours and no clip.
 """
 
 import json
@@ -11,7 +12,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from uibuild import action, button, icon_button, image, label, rect, stretch, text, ui  # noqa: E402
+from uibuild import (action, button, icon_button, image, label, rect, sound_or_none, stretch, text,  # noqa: E402
+                     ui)
 
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
 R = "LevelUI"
@@ -21,11 +23,6 @@ DARK = (0.08, 0.1, 0.16, 0.72)
 CREAM = (1.0, 0.97, 0.9, 0.97)
 INK = (0.16, 0.14, 0.2, 1)
 GOLD = (1.0, 0.83, 0.25, 1)
-
-
-def sound(name):
-    """The clip name when the sound tools have made it, otherwise None (the field stays unset)."""
-    return name if os.path.exists(os.path.join(ASSETS, "sounds", name + ".wav")) else None
 
 
 def without_none(d):
@@ -197,7 +194,8 @@ def level_ui():
             stretch(),
             {"type": "AudioSource", "loop": True},
             {"type": "Animator", "controller": "countdown"},
-            without_none({"type": "CountdownSounds", "beepSound": sound("countdown_beep"), "goSound": sound("countdown_go")}),
+            without_none({"type": "CountdownSounds", "beepSound": sound_or_none("countdown_beep"),
+                          "goSound": sound_or_none("countdown_go")}),
             without_none({"type": UIH,
              "setupARHintPanel": h + "Setup AR Hint Panel",
              "waitForClientsPanel": h + "Wait For Clients Panel",
@@ -253,8 +251,8 @@ def level_ui():
              "foundAllEggsPanel": h + "Found All Eggs Panel",
              "allEggsFound": h + "Found All Eggs Panel/Card/Message",
              "restartLevelButton": h + "Game Over Panel/Card/Restart Button",
-             "buttonPressSound": sound("click"), "targetFoundSound": sound("found_it"),
-             "gameOverSound": sound("game_over")}),
+             "buttonPressSound": sound_or_none("click"), "targetFoundSound": sound_or_none("found_it"),
+             "gameOverSound": sound_or_none("game_over")}),
         ],
         "children": [
             {"name": "Preview Camera", "position": [0, -1000, 0], "components": [
@@ -381,9 +379,19 @@ def countdown_controller():
     }
 
 
-if __name__ == "__main__":
+def outputs():
+    """The files this tool writes, relative to assets/."""
+    return ["templates/LevelUI.json", "templates/LevelBasics.json", "templates/ClientCell.json",
+            "templates/ClientReadyCell.json", "animations/countdown.json"]
+
+
+def main(argv=()):
     write(os.path.join(ASSETS, "templates", "LevelUI.json"), level_ui())
     write(os.path.join(ASSETS, "templates", "LevelBasics.json"), level_basics())
     write(os.path.join(ASSETS, "templates", "ClientCell.json"), client_cell("ClientCell", (1, 0.92, 0.85, 1)))
     write(os.path.join(ASSETS, "templates", "ClientReadyCell.json"), client_cell("ClientReadyCell", (0.8, 1, 0.8, 1)))
     write(os.path.join(ASSETS, "animations", "countdown.json"), countdown_controller())
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

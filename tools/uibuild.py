@@ -1,13 +1,17 @@
-"""Helpers for writing interface objects of scene and template files (used by make_ui.py)."""
+"""Helpers for writing interface objects of scene and template files (used by make_ui.py and
+make_menu.py)."""
 
-import os
-
-SPRITES = os.path.join(os.path.dirname(__file__), "..", "assets", "sprites")
+from assetnames import sound_names, sprite_names
 
 
 def sprite_or_none(name):
-    """The sprite name when the picture exists (the art tools made it), otherwise None."""
-    return name if name and os.path.exists(os.path.join(SPRITES, name + ".png")) else None
+    """The sprite name when the art tools draw that picture, otherwise None (a plain colour)."""
+    return name if name and name in sprite_names() else None
+
+
+def sound_or_none(name):
+    """The clip name when the sound tools make that sound, otherwise None (the field stays unset)."""
+    return name if name in sound_names() else None
 
 
 def rect(anchor_min=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):

@@ -32,7 +32,7 @@ struct CatalogueEntry {
     const char* specialLevelId;  // nullptr: a regular level
 };
 
-/// The sixteen levels in menu order.
+/// The sixteen levels in menu order, as assets/levels/catalogue.json lists them (compiled in).
 const std::vector<CatalogueEntry>& levelCatalogue();
 
 /// The seven medal thresholds: 100, 200, 300, 350, 400, 450, 470.
