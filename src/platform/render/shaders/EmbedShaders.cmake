@@ -46,5 +46,5 @@ function(tovalinn_embed_shaders target dir)
     COMMENT "Embedding the renderer's shaders"
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
-  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_BINARY_DIR}/generated)
 endfunction()
