@@ -1,6 +1,7 @@
 // Which mesh renderers a camera draws (culling masks, disabled and inactive ones), the headless
-// renderer's frame plan, lighting defaults, and the OpenGL renderer's pixels against the camera
-// math (an off-screen context; skipped only where no OpenGL context can be made at all).
+// renderer's frame plan, lighting defaults, the built-in shader programs, and the OpenGL
+// renderer's pixels against the camera math (an off-screen context; skipped only where no OpenGL
+// context can be made at all).
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -13,6 +14,8 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/gl/Program.h"
+#include "platform/render/shaders/Shaders.h"
 #include "platform/ui/UiDraw.h"
 
 #include <gtest/gtest.h>
@@ -425,6 +428,59 @@ TEST_F(GLRendererTest, SunShadowsDarkenWhatLiesBehindACaster) {
     Image open = frame();
     EXPECT_LT(std::abs(at(open, *cam, {0, 0, 0})[0] - sunny[0]), 8) << "without the caster it is as bright";
     EXPECT_FALSE(renderer->lastFrame().shadowPass) << "nothing casts: no shadow map is drawn";
+}
+
+// ----------------------------------------------------------------------------- shader programs
+
+TEST(GLProgramTest, EveryBuiltInProgramAndMeshVariantLinks) {
+    GLContext& ctx = glContext();
+    if (!ctx.window) GTEST_SKIP() << "no OpenGL context can be made here: " << ctx.error;
+    namespace sh = gl::shaders;
+    struct Case {
+        gl::ShaderSource vs, fs;
+        const char* defines;
+    };
+    const Case cases[] = {
+        {sh::kMeshVert, sh::kMeshFrag, ""},
+        {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define SHADOWS\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define POINTS\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n#define SHADOWS\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n#define POINTS\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define SHADOWS\n#define POINTS\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n#define SHADOWS\n#define POINTS\n"},
+        {sh::kShadowVert, sh::kShadowFrag, ""},
+        {sh::kSkyVert, sh::kSkyFrag, ""},
+        {sh::kUiVert, sh::kUiFrag, ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const GLuint p = gl::linkProgram(c.vs, c.fs, c.defines, error);
+        EXPECT_NE(p, 0u) << c.vs.file << " + " << c.fs.file << " with '" << c.defines << "': " << error;
+        EXPECT_EQ(error, "");
+        if (p) glDeleteProgram(p);
+    }
+}
+
+TEST(GLProgramTest, AShaderThatDoesNotCompileIsReportedByStageAndFile) {
+    GLContext& ctx = glContext();
+    if (!ctx.window) GTEST_SKIP() << "no OpenGL context can be made here: " << ctx.error;
+    const gl::ShaderSource brokenVert{"broken.vert.glsl", "void main() { gl_Position = undefinedThing; }\n"};
+    const gl::ShaderSource brokenFrag{"broken.frag.glsl", "out vec4 c;\nvoid main() { c = vec4(1.0) * ; }\n"};
+    struct Case {
+        gl::ShaderSource vs, fs;
+        const char* expectedStart;
+    };
+    const Case cases[] = {
+        {brokenVert, gl::shaders::kUiFrag, "vertex shader (broken.vert.glsl): "},
+        {gl::shaders::kUiVert, brokenFrag, "fragment shader (broken.frag.glsl): "},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(gl::linkProgram(c.vs, c.fs, "", error), 0u);
+        EXPECT_EQ(error.rfind(c.expectedStart, 0), 0u) << error;
+        EXPECT_GT(error.size(), std::string(c.expectedStart).size()) << "the driver's log follows";
+    }
 }
 
 } // namespace

@@ -1,0 +1,246 @@
+// The scene pass of one camera: the mesh program variants and their per-pass values, the batched
+// draws and the sky.
+
+#include "platform/render/gl/ScenePass.h"
+
+#include "platform/Log.h"
+#include "platform/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/gl/Program.h"
+#include "platform/render/gl/ShadowPass.h"
+#include "platform/render/shaders/Shaders.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+namespace tov::gl {
+
+namespace {
+
+Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+Vec3 toLinear(Vec3 c) { return glm::max(c, Vec3(0.f)) * glm::max(c, Vec3(0.f)); }
+
+} // namespace
+
+bool ScenePass::init(std::string& error) {
+    if (!meshProgram(0, &error) || !meshProgram(kShadows, &error)) return false;
+    if (!(skyProg_ = linkProgram(shaders::kSkyVert, shaders::kSkyFrag, "", error))) return false;
+    auto u = [&](const char* n) { return glGetUniformLocation(skyProg_, n); };
+    sky_.invViewProj = u("uInvViewProj");
+    sky_.top = u("uTop");
+    sky_.horizon = u("uHorizon");
+    sky_.bottom = u("uBottom");
+    sky_.sunDir = u("uSunDir");
+    sky_.sunColor = u("uSunColor");
+    glGenVertexArrays(1, &emptyVao_);
+    return true;
+}
+
+ScenePass::~ScenePass() {
+    glDeleteVertexArrays(1, &emptyVao_);
+    for (auto& mp : meshPrograms_)
+        if (mp.prog) glDeleteProgram(mp.prog);
+    if (skyProg_) glDeleteProgram(skyProg_);
+}
+
+ScenePass::MeshProgram* ScenePass::meshProgram(unsigned variant, std::string* error) {
+    MeshProgram& mp = meshPrograms_[variant];
+    if (mp.prog) return &mp;
+    std::string defines;
+    if (variant & kTextured) defines += "#define TEXTURED\n";
+    if (variant & kShadows) defines += "#define SHADOWS\n";
+    if (variant & kPoints) defines += "#define POINTS\n";
+    std::string err;
+    mp.prog = linkProgram(shaders::kMeshVert, shaders::kMeshFrag, defines, err);
+    if (!mp.prog) {
+        if (error) *error = err;
+        else Log::error("A mesh shader could not be built: " + err);
+        return nullptr;
+    }
+    auto u = [&](const char* n) { return glGetUniformLocation(mp.prog, n); };
+    mp.viewProj = u("uViewProj");
+    mp.camPos = u("uCamPos");
+    mp.fogDensity = u("uFogDensity");
+    mp.sunDir = u("uSunDir");
+    mp.sunColor = u("uSunColor");
+    mp.ambSky = u("uAmbSky");
+    mp.ambGround = u("uAmbGround");
+    mp.fogColor = u("uFogColor");
+    mp.tex = u("uTex");
+    mp.shadowMatrix = u("uShadowMatrix");
+    mp.shadowMap = u("uShadowMap");
+    mp.shadowStrength = u("uShadowStrength");
+    mp.shadowTexel = u("uShadowTexel");
+    mp.normalOffset = u("uNormalOffset");
+    mp.pointCount = u("uPointCount");
+    mp.pointPos = u("uPointPos");
+    mp.pointColor = u("uPointColor");
+    return &mp;
+}
+
+void ScenePass::usePassProgram(MeshProgram& mp) {
+    glUseProgram(mp.prog);
+    if (mp.pass == pass_) return;
+    mp.pass = pass_;
+    const PassValues& pv = passValues_;
+    const SceneLighting& L = *pv.lighting;
+    glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, glm::value_ptr(pv.viewProj));
+    glUniform3fv(mp.camPos, 1, glm::value_ptr(pv.camPos));
+    glUniform1f(mp.fogDensity, L.fogDensity);
+    glUniform3fv(mp.sunDir, 1, glm::value_ptr(L.sunDirection));
+    const Vec3 sun = L.hasSun ? toLinear(L.sunColor) : Vec3(0.f);
+    glUniform3fv(mp.sunColor, 1, glm::value_ptr(sun));
+    const Vec3 ambSky = toLinear(rgb(L.ambientColor)) * L.ambientIntensity;
+    const Vec3 ambGround = toLinear(rgb(L.groundColor)) * L.ambientIntensity;
+    glUniform3fv(mp.ambSky, 1, glm::value_ptr(ambSky));
+    glUniform3fv(mp.ambGround, 1, glm::value_ptr(ambGround));
+    const Vec3 fog = toLinear(rgb(L.skyHorizon));
+    glUniform3fv(mp.fogColor, 1, glm::value_ptr(fog));
+    if (mp.tex >= 0) glUniform1i(mp.tex, 0);
+    if (mp.shadowMap >= 0) {
+        const ShadowMap& S = *pv.shadow;
+        glUniform1i(mp.shadowMap, 1);
+        glUniformMatrix4fv(mp.shadowMatrix, 1, GL_FALSE, glm::value_ptr(S.matrix));
+        glUniform1f(mp.shadowStrength, L.shadowStrength);
+        glUniform2fv(mp.shadowTexel, 1, glm::value_ptr(S.texel));
+        glUniform1f(mp.normalOffset, S.normalOffset);
+    }
+    if (mp.pointCount >= 0) {
+        const int n = static_cast<int>(L.points.size());
+        glUniform1i(mp.pointCount, n);
+        if (n > 0) {
+            std::vector<Vec4> pos;
+            std::vector<Vec3> col;
+            for (const auto& p : L.points) {
+                pos.emplace_back(p.position, p.range);
+                col.push_back(toLinear(p.color));
+            }
+            glUniform4fv(mp.pointPos, n, glm::value_ptr(pos[0]));
+            glUniform3fv(mp.pointColor, n, glm::value_ptr(col[0]));
+        }
+    }
+}
+
+int ScenePass::draw(Camera& cam, int x, int y, int w, int h, const SceneLighting& lighting, const ShadowMap& shadow,
+                    Batches& batches, FrameStats& stats) {
+    ++pass_;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    switch (cam.clearFlags) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClearFlags::SolidColor:
+        glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    case CameraClearFlags::Nothing:
+        break;
+    }
+
+    const Mat4 view = cam.worldToCameraMatrix();
+    const Mat4 proj = cam.projectionMatrix();
+    const Mat4 viewProj = proj * view;
+    passValues_ = {viewProj, cam.transform().position(), &lighting, &shadow};
+
+    // What this camera sees: its layers, inside its view, each in the detail its size asks for.
+    int visible = 0;
+    const size_t firstTransparent = batches.gatherVisible(cam, viewProj, proj, h, items_, visible);
+    if (!items_.empty()) batches.upload(items_);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow.valid ? shadow.texture : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Opaque batches first; the sky fills what they left; see-through ones blend over both.
+    drawBatches(0, firstTransparent, batches, stats);
+    if (cam.clearFlags == CameraClearFlags::Skybox) drawSky(proj, view, lighting);
+    drawBatches(firstTransparent, items_.size(), batches, stats);
+
+    glDisable(GL_SCISSOR_TEST);
+    return visible;
+}
+
+void ScenePass::drawBatches(size_t from, size_t to, Batches& batches, FrameStats& stats) {
+    bool blending = false, frontCcw = false;
+    const unsigned common = (passValues_.shadow->valid ? kShadows : 0u) | (passValues_.lighting->points.empty() ? 0u : kPoints);
+    size_t start = from;
+    while (start < to) {
+        const Prepared* first = items_[start].p;
+        size_t end = start + 1;
+        while (end < to && sameBatch(items_[end], items_[start])) ++end;
+        if (const GpuMesh* g = batches.findMesh(items_[start].meshId())) {
+            MeshProgram* mp = meshProgram(common | (first->texture ? kTextured : 0u));
+            if (!mp) mp = meshProgram(0);
+            if (mp) {
+                usePassProgram(*mp);
+                const bool wantBlend = first->key.transparent != 0;
+                if (wantBlend != blending) {
+                    blending = wantBlend;
+                    if (blending) {
+                        glEnable(GL_BLEND);
+                        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                        glDepthMask(GL_FALSE);
+                    } else {
+                        glDisable(GL_BLEND);
+                        glDepthMask(GL_TRUE);
+                    }
+                }
+                const bool wantCcw = first->key.mirrored != 0;  // a mirroring transform turns the winding round
+                if (wantCcw != frontCcw) {
+                    frontCcw = wantCcw;
+                    glFrontFace(frontCcw ? GL_CCW : GL_CW);
+                }
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, first->texture ? batches.texture(first->texture, true) : batches.whiteTexture());
+                glBindVertexArray(g->vao);
+                batches.bindInstances(start, 5);  // transform rows, colour, flags
+                const auto count = static_cast<GLsizei>(end - start);
+                glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, count);
+                stats.drawCalls++;
+                stats.triangles += static_cast<long long>(g->indexCount / 3) * count;
+            }
+        }
+        start = end;
+    }
+    if (blending) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    if (frontCcw) glFrontFace(GL_CW);
+    glBindVertexArray(0);
+}
+
+void ScenePass::drawSky(const Mat4& proj, const Mat4& view, const SceneLighting& lighting) {
+    const Mat4 inv = glm::inverse(proj * Mat4(glm::mat3(view)));
+    glUseProgram(skyProg_);
+    glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(sky_.top, 1, glm::value_ptr(rgb(lighting.skyTop)));
+    glUniform3fv(sky_.horizon, 1, glm::value_ptr(rgb(lighting.skyHorizon)));
+    glUniform3fv(sky_.bottom, 1, glm::value_ptr(rgb(lighting.skyBottom)));
+    glUniform3fv(sky_.sunDir, 1, glm::value_ptr(lighting.sunDirection));
+    const Vec3 sunTint = lighting.hasSun ? glm::min(lighting.sunColor, Vec3(1.5f)) : Vec3(0.f);
+    glUniform3fv(sky_.sunColor, 1, glm::value_ptr(sunTint));
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+} // namespace tov::gl

@@ -1,0 +1,76 @@
+#pragma once
+// The scene pass of one camera: what it sees gathered into batches, then opaque batches, the sky
+// gradient into what they left, and see-through batches blended over both. Meshes are lit by the
+// sun (shadowed through the shadow map), hemisphere ambient light, up to four point lights and
+// fog. The mesh program comes in variants (textured, shadowed, point-lit), each built the first
+// time a batch needs it; uniforms that hold for the whole pass are loaded once per program.
+
+#include "platform/Math.h"
+#include "platform/render/gl/Batches.h"
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tov {
+
+class Camera;
+struct FrameStats;
+struct SceneLighting;
+
+namespace gl {
+
+struct ShadowMap;
+
+class ScenePass {
+public:
+    /// Builds the programs nearly every scene uses (the plain and shadowed mesh variants, the
+    /// sky); false with `error` when one does not build, so a broken driver shows at start-up.
+    bool init(std::string& error);
+    ~ScenePass();
+
+    /// Draws `cam` into the viewport (x, y, w, h: pixels, w and h > 0) of the bound framebuffer,
+    /// cleared as the camera asks. Returns the number of prepared objects on its layers.
+    int draw(Camera& cam, int x, int y, int w, int h, const SceneLighting& lighting, const ShadowMap& shadow,
+             Batches& batches, FrameStats& stats);
+
+private:
+    enum Variant : unsigned { kTextured = 1, kShadows = 2, kPoints = 4, kVariantCount = 8 };
+
+    struct MeshProgram {
+        GLuint prog = 0;
+        GLint viewProj = -1, camPos = -1, fogDensity = -1, sunDir = -1, sunColor = -1, ambSky = -1, ambGround = -1,
+              fogColor = -1, tex = -1, shadowMatrix = -1, shadowMap = -1, shadowStrength = -1, shadowTexel = -1,
+              normalOffset = -1, pointCount = -1, pointPos = -1, pointColor = -1;
+        std::uint64_t pass = 0;  // the camera pass whose values are loaded
+    };
+
+    // What the current camera pass loads into a mesh program when it first uses it.
+    struct PassValues {
+        Mat4 viewProj{1.f};
+        Vec3 camPos{0.f};
+        const SceneLighting* lighting = nullptr;
+        const ShadowMap* shadow = nullptr;
+    };
+
+    MeshProgram* meshProgram(unsigned variant, std::string* error = nullptr);
+    void usePassProgram(MeshProgram& mp);
+    void drawBatches(size_t from, size_t to, Batches& batches, FrameStats& stats);
+    void drawSky(const Mat4& proj, const Mat4& view, const SceneLighting& lighting);
+
+    std::array<MeshProgram, kVariantCount> meshPrograms_{};
+    GLuint skyProg_ = 0;
+    struct {
+        GLint invViewProj = -1, top = -1, horizon = -1, bottom = -1, sunDir = -1, sunColor = -1;
+    } sky_;
+    GLuint emptyVao_ = 0;  // the sky's triangle has no vertex data
+    std::uint64_t pass_ = 0;
+    PassValues passValues_;
+    std::vector<Item> items_;
+};
+
+} // namespace gl
+} // namespace tov

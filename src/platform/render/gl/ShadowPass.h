@@ -1,0 +1,52 @@
+#pragma once
+// The shadow pass: the sun's depth map of every opaque object that casts shadows. The map's
+// orthographic box is fitted round the casters in light space, grown in whole steps and kept on
+// the texel grid so that edges stay steady while things move; small casters are drawn in their
+// coarse versions. The scene pass reads the result (ShadowMap) with a filtered comparison.
+
+#include "platform/Math.h"
+#include "platform/render/gl/Batches.h"
+
+#include <epoxy/gl.h>
+
+#include <string>
+#include <vector>
+
+namespace tov {
+
+struct FrameStats;
+struct SceneLighting;
+
+namespace gl {
+
+/// This frame's shadow map, as the mesh programs use it.
+struct ShadowMap {
+    bool valid = false;    // false: nothing is shadowed this frame
+    GLuint texture = 0;    // depth, compared (sampler2DShadow)
+    Mat4 matrix{1.f};      // world to map coordinates (0..1) and depth
+    Vec2 texel{0.f};       // one texel of the map, in map coordinates
+    float normalOffset = 0.f;  // how far a receiver's point moves out along its normal (world units)
+};
+
+class ShadowPass {
+public:
+    /// Builds the depth program; false with `error` when it does not build.
+    bool init(std::string& error);
+    ~ShadowPass();
+
+    /// Draws the map for `lighting`'s sun from the prepared objects of `batches`. No map (map()
+    /// not valid) when the sun casts no shadows or nothing casts one.
+    void draw(const SceneLighting& lighting, Batches& batches, FrameStats& stats);
+    const ShadowMap& map() const { return map_; }
+
+private:
+    GLuint program_ = 0;
+    GLint lightViewProj_ = -1;
+    GLuint fbo_ = 0;
+    int size_ = 0;
+    ShadowMap map_;
+    std::vector<Item> items_;
+};
+
+} // namespace gl
+} // namespace tov
