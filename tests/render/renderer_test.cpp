@@ -13,6 +13,8 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/ui/UiDraw.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,7 @@ std::vector<std::string> names(const std::vector<MeshRenderer*>& rs) {
 
 TEST(CameraCulling, MasksDecideWhatEachCameraDraws) {
     Engine engine;
+    engine.add<RenderWorld>();
     addRenderer(engine, "ground", Layers::kDefault);
     addRenderer(engine, "water", Layers::kWater);
     addRenderer(engine, "target", Layers::kTarget);
@@ -77,6 +80,7 @@ TEST(CameraCulling, MasksDecideWhatEachCameraDraws) {
 
 TEST(CameraCulling, OnlyDrawableRenderersCount) {
     Engine engine;
+    engine.add<RenderWorld>();
     addRenderer(engine, "shown", 0);
     addRenderer(engine, "disabled", 0)->setEnabled(false);
     addRenderer(engine, "inactive", 0)->gameObject().setActive(false);
@@ -97,6 +101,7 @@ TEST(CameraCulling, OnlyDrawableRenderersCount) {
     // A renderer of another engine is not this engine's to draw.
     {
         Engine other;
+        other.add<RenderWorld>();
         addRenderer(other, "other engine", 0);
         EXPECT_EQ(names(drawableRenderers(engine)), std::vector<std::string>{"shown"});
         EXPECT_EQ(names(drawableRenderers(other)), std::vector<std::string>{"other engine"});
@@ -105,6 +110,7 @@ TEST(CameraCulling, OnlyDrawableRenderersCount) {
 
 TEST(NullRenderer, PlansTheFrameLikeTheRealOne) {
     Engine engine;
+    engine.add<RenderWorld>();
     addRenderer(engine, "a", 0);
     addRenderer(engine, "b", 0);
     addRenderer(engine, "t", Layers::kTarget);
@@ -113,8 +119,7 @@ TEST(NullRenderer, PlansTheFrameLikeTheRealOne) {
     Camera* main = addCamera(engine, "main", -1, 0.f);
     Camera* off = addCamera(engine, "off", -1, -5.f);
     off->setEnabled(false);
-    NullRenderer renderer;
-    engine.addFrameEndHook([&] { renderer.render(nullptr); });
+    Renderer& renderer = engine.add<RenderSystem>(std::make_unique<NullRenderer>()).renderer();
     engine.step(0.02f);
     const auto& passes = renderer.lastFrame().cameras;
     ASSERT_EQ(passes.size(), 2u);
@@ -128,6 +133,7 @@ TEST(NullRenderer, PlansTheFrameLikeTheRealOne) {
 
 TEST(Lighting, DefaultsUntilTheSceneSaysOtherwise) {
     Engine engine;
+    engine.add<RenderWorld>();
     SceneLighting l = resolveLighting(engine);
     EXPECT_TRUE(l.hasSun);
     EXPECT_LT(l.sunDirection.y, -0.5f) << "the default sun shines from above";
@@ -256,6 +262,7 @@ protected:
     }
 
     Engine engine;
+    RenderWorld& renderWorld = engine.add<RenderWorld>();
     std::unique_ptr<GLRenderer> renderer;
 };
 

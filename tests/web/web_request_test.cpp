@@ -69,6 +69,7 @@ TEST(WebRequestRefused, UnusableUrlsEndAtOnceWithoutATransfer) {
     };
     WebSettings settings(TestPki::get().caCert);
     Engine engine;
+    engine.add<WebSystem>();
     for (const auto& c : cases) {
         WebRequest request(c.url);
         request.send();
@@ -91,6 +92,7 @@ protected:
 
     WebSettings settings{TestPki::get().caCert};
     Engine engine;
+    WebSystem& web = engine.add<WebSystem>();
 };
 
 TEST_F(WebRequestTest, AnswersAndErrorStatusesFromTheHost) {
