@@ -158,5 +158,30 @@ TEST_F(WebRequestTest, AReleasedRequestStillReachesTheHost) {
     EXPECT_EQ(host.stats().plays("Metro Polis"), 1);
 }
 
+// Transfers advance in the frames of an engine with the web system, and only there: neither an
+// engine without one nor one that is gone polls them (a released request then waits), and the
+// engine with the system finishes it.
+TEST_F(WebRequestTest, OnlyAnEngineWithTheWebSystemAdvancesTransfers) {
+    LocalHost host(TestPki::get().serverCert, TestPki::get().serverKey, "{}");
+    {
+        Engine gone;
+        gone.add<WebSystem>();
+        gone.step(0.02f);
+    }
+    {
+        Engine bare;  // often at the address `gone` had
+        WebRequest(host.address() + "playstats.php?levelid=Waiting").send();
+        ASSERT_EQ(WebRequest::transfersInFlight(), 1u);
+        for (int i = 0; i < 30; ++i) {
+            bare.step(0.02f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(WebRequest::transfersInFlight(), 1u) << "a frame without the web system advanced the transfer";
+        EXPECT_EQ(host.stats().plays("Waiting"), 0);
+    }
+    EXPECT_TRUE(test::stepUntil(engine, [] { return WebRequest::transfersInFlight() == 0; }));
+    EXPECT_EQ(host.stats().plays("Waiting"), 1);
+}
+
 } // namespace
 } // namespace tov
