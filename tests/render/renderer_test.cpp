@@ -108,6 +108,37 @@ TEST(CameraCulling, OnlyDrawableRenderersCount) {
     }
 }
 
+// Each engine's render world lists its own renderers, cameras and lights, whatever their state,
+// takes in what was there before it was added, and lets deleted components go.
+TEST(RenderWorld, ListsTheComponentsOfItsEngine) {
+    Engine engine;
+    MeshRenderer* early = addRenderer(engine, "early", 0);
+    auto& world = engine.add<RenderWorld>();
+    MeshRenderer* hidden = addRenderer(engine, "hidden", 0);
+    hidden->gameObject().setActive(false);
+    Camera* cam = addCamera(engine, "cam", -1);
+    Light* sun = engine.createObject("sun")->addComponent<Light>();
+    EXPECT_EQ(names(world.meshRenderers()), (std::vector<std::string>{"early", "hidden"}));
+    EXPECT_EQ(MeshRenderer::all(), world.meshRenderers());
+    EXPECT_EQ(world.cameras(), std::vector<Camera*>{cam});
+    EXPECT_EQ(Light::all(), std::vector<Light*>{sun});
+    {
+        Engine other;  // current while it lives: the static lists are its own
+        Camera* otherCam = addCamera(other, "other cam", -1);
+        EXPECT_TRUE(MeshRenderer::all().empty()) << "an engine without a render world lists nothing";
+        EXPECT_TRUE(Camera::allCameras().empty());
+        other.add<RenderWorld>();
+        EXPECT_EQ(Camera::allCameras(), std::vector<Camera*>{otherCam});
+        EXPECT_EQ(world.cameras(), std::vector<Camera*>{cam});
+    }
+    EXPECT_EQ(Camera::allCameras(), std::vector<Camera*>{cam});
+    destroy(early->gameObject());
+    destroy(sun);
+    engine.step(0.02f);
+    EXPECT_EQ(names(world.meshRenderers()), std::vector<std::string>{"hidden"});
+    EXPECT_TRUE(world.lights().empty());
+}
+
 TEST(NullRenderer, PlansTheFrameLikeTheRealOne) {
     Engine engine;
     engine.add<RenderWorld>();
