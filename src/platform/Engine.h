@@ -31,7 +31,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>

@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, transform and a list of components.
-// Objects are owned by the engine; game code holds raw pointers for the moment and Ref<> to keep.
+// Objects are owned by the engine; game code holds raw pointers for the moment, Ref<> to keep,
+// and ObjectId (id()) to name an object stably (engine().findObject).
 
 #include "platform/Component.h"
 #include "platform/Object.h"
