@@ -9,6 +9,7 @@
 #include "platform/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +25,7 @@ struct MoverScene {
     MoverScene() {
         Log::setStderrEnabled(false);
         Random::initState(7);
+        engine.add<physics::PhysicsWorld>();
         for (int i = 0; i < 300; ++i) {
             GameObject* box = GameObject::create("Obstacle");
             box->transform().setPosition(Vec3(Random::range(-60.f, 60.f), 0.5f, Random::range(-60.f, 60.f)));

@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -94,6 +95,7 @@ void buildScene(Scene& s) {
     }
 
     s.engine = std::make_unique<Engine>();
+    s.engine->add<physics::PhysicsWorld>();
     for (int i = 0; i < kBoxes; ++i) {
         const BoxDesc& b = s.boxes[std::size_t(i)];
         GameObject* go = GameObject::create("Box" + std::to_string(i));

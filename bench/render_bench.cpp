@@ -19,6 +19,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -71,6 +72,7 @@ bool setUp(std::string& error) {
     if (!w->window) return false;
     w->engine = std::make_unique<Engine>();
     Engine& e = *w->engine;
+    e.add<RenderWorld>();
 
     // A town square of 100 x 50 little things with some variety in size, turn and colour.
     std::mt19937 rng(7);

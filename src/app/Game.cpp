@@ -1,6 +1,7 @@
 #include "app/Game.h"
 
 #include "app/PlayerBot.h"
+#include "app/Systems.h"
 #include "hunt/RoundReport.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -9,11 +10,8 @@
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Window.h"
-#include "platform/audio/Audio.h"
-#include "platform/render/GLRenderer.h"
 #include "platform/render/Image.h"
-#include "platform/render/Renderer.h"
-#include "platform/ui/UiSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "state/ApplicationState.h"
 
 #include <cstdio>
@@ -51,7 +49,6 @@ int runGame(const Options& options) {
 
     // The window comes first: without a display there is nothing else to set up.
     std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer;
     if (!options.headless) {
         WindowOptions wo;
         wo.width = options.windowWidth;
@@ -64,26 +61,22 @@ int runGame(const Options& options) {
             Log::error(error);
             return 1;
         }
-        auto gl = GLRenderer::create(error);
-        if (!gl) {
-            Log::error("The renderer could not start: " + error);
-            return 1;
-        }
-        Log::info("Window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
-                  " (" + window->videoDriver() + "), " + gl->description());
-        renderer = std::move(gl);
-    } else {
-        renderer = std::make_unique<NullRenderer>();
     }
-
-    installAudio(options.headless);
 
     int exitCode = 0;
     {
         Engine engine;
-        // The interface builds its draw list in its frame-end hook, so it goes before the renderer's.
-        installUi(engine);
-        engine.addFrameEndHook([&renderer] { renderer->render(&uiDrawList()); });
+        SystemsConfig systems;
+        systems.renderer = options.headless ? RendererKind::Null : RendererKind::OpenGL;
+        systems.silentAudio = options.headless;
+        if (std::string error = installSystems(engine, systems); !error.empty()) {
+            Log::error(error);
+            return 1;
+        }
+        Renderer& renderer = engine.get<RenderSystem>().renderer();
+        if (window)
+            Log::info("Window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
+                      " (" + window->videoDriver() + "), " + renderer.description());
         bool roundOver = false;
         RoundReport::listener = [&](const RoundResult& r) {
             std::printf("RESULT level=%s mode=%s score=%d found=%d skipped=%d\n", r.level.c_str(), r.mode.c_str(),
@@ -96,7 +89,6 @@ int runGame(const Options& options) {
         if (options.level) prepareSinglePlayer(*options.level);
         if (!engine.loadSceneNow(firstScene)) {
             RoundReport::listener = nullptr;
-            shutdownAudio();
             return 1;
         }
         if (options.autoplay) {
@@ -128,7 +120,7 @@ int runGame(const Options& options) {
             if (window) {
                 if (options.screenshot && options.frames && frame == *options.frames) {
                     Image shot;
-                    if (!renderer->capture(shot) || !shot.savePng(*options.screenshot)) {
+                    if (!renderer.capture(shot) || !shot.savePng(*options.screenshot)) {
                         Log::error("The screenshot could not be written to '" + *options.screenshot + "'");
                         screenshotFailed = true;
                     } else {
@@ -147,8 +139,6 @@ int runGame(const Options& options) {
         }
         RoundReport::listener = nullptr;
     }
-    shutdownAudio();
-    renderer.reset();
     window.reset();
     return exitCode;
 }

@@ -4,6 +4,8 @@
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -19,16 +21,38 @@ Engine* g_current = nullptr;
 // keeps sums of frame times and waits exact, so a 0.1 s wait after five 0.02 s frames is due.
 std::int64_t toNs(double seconds) { return static_cast<std::int64_t>(std::llround(seconds * 1e6)) * 1000; }
 
-// A hook may add hooks (a system that installs itself on first use): walk by index, and call a
-// copy so that growing the list never moves the function that is running.
-void runHooks(const std::vector<std::function<void()>>& hooks) {
-    for (size_t i = 0; i < hooks.size(); ++i) {
-        std::function<void()> h = hooks[i];
-        h();
-    }
-}
+constexpr unsigned phaseBit(SystemPhase p) { return 1u << static_cast<unsigned>(p); }
 
 } // namespace
+
+const char* systemPhaseName(SystemPhase phase) {
+    switch (phase) {
+    case SystemPhase::FrameStart: return "frameStart";
+    case SystemPhase::BeforeUpdate: return "beforeUpdate";
+    case SystemPhase::PhysicsStep: return "physicsStep";
+    case SystemPhase::Update: return "update";
+    case SystemPhase::LateUpdate: return "lateUpdate";
+    case SystemPhase::Render: return "render";
+    case SystemPhase::FrameEnd: return "frameEnd";
+    case SystemPhase::Count: break;
+    }
+    return "?";
+}
+
+namespace detail {
+std::size_t nextSystemTypeIndex() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+std::string systemTypeName(const char* mangled) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && readable ? readable : mangled;
+    std::free(readable);
+    return name;
+}
+} // namespace detail
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
     if (config_.assetDir.empty()) {
@@ -48,6 +72,17 @@ Engine::~Engine() {
         if (t->top) t->top.destroy();
     tasks_.clear();
     objects_.clear();
+    // The systems go after every object (a component may still tell its system goodbye), the
+    // last added first.
+    for (auto& list : phaseLists_) list.clear();
+    sceneWatchers_.clear();
+    attachWatchers_.clear();
+    while (!systems_.empty()) {
+        std::unique_ptr<System> last = std::move(systems_.back());
+        systems_.pop_back();
+        std::replace(systemTable_.begin(), systemTable_.end(), last.get(), static_cast<System*>(nullptr));
+        last.reset();
+    }
     g_current = previous_;
 }
 
@@ -77,11 +112,12 @@ void Engine::setFixedDeltaTime(float seconds) {
 void Engine::step(float dt) {
     if (!(dt >= 0.f)) dt = 0.f;
     if (dt > 1.f / 3.f) dt = 1.f / 3.f;  // a long stall must not run hundreds of physics steps
-    runHooks(frameStartHooks_);
+    runPhase(SystemPhase::FrameStart);
 
     deltaNs_ = toNs(dt);
     timeNs_ += deltaNs_;
     ++frameCount_;
+    runPhase(SystemPhase::BeforeUpdate);
 
     runPendingStarts();
     while (fixedTimeNs_ + fixedStepNs_ <= timeNs_) {
@@ -89,14 +125,17 @@ void Engine::step(float dt) {
         fixedTimeNs_ += fixedStepNs_;
         runPendingStarts();
         tick(kHookFixedUpdate);
-        runHooks(physicsHooks_);
+        runPhase(SystemPhase::PhysicsStep);
         inFixedStep_ = false;
     }
     runPendingStarts();
     tick(kHookUpdate);
+    runPhase(SystemPhase::Update);
     runScheduled();
     tick(kHookLateUpdate);
-    runHooks(frameEndHooks_);
+    runPhase(SystemPhase::LateUpdate);
+    runPhase(SystemPhase::Render);
+    runPhase(SystemPhase::FrameEnd);
     flushDestroyed();
     performSceneLoad();
 }
@@ -108,6 +147,56 @@ void Engine::run(int frames, float dt) {
 void Engine::advance(float seconds, float dt) {
     std::int64_t target = timeNs_ + toNs(seconds);
     while (timeNs_ < target && !quitRequested_) step(dt);
+}
+
+// ----------------------------------------------------------------------------------- systems
+
+void Engine::runPhase(SystemPhase phase) {
+    // A system added during the phase takes part from the next one on.
+    const std::vector<System*>& list = phaseLists_[static_cast<int>(phase)];
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) {
+        System* s = list[i];
+        switch (phase) {
+        case SystemPhase::FrameStart: s->frameStart(); break;
+        case SystemPhase::BeforeUpdate: s->beforeUpdate(); break;
+        case SystemPhase::PhysicsStep: s->physicsStep(); break;
+        case SystemPhase::Update: s->update(); break;
+        case SystemPhase::LateUpdate: s->lateUpdate(); break;
+        case SystemPhase::Render: s->render(); break;
+        case SystemPhase::FrameEnd: s->frameEnd(); break;
+        case SystemPhase::Count: break;
+        }
+    }
+}
+
+void Engine::attachSystem(std::unique_ptr<System> system, std::size_t typeIndex, unsigned phases) {
+    System* raw = system.get();
+    systems_.push_back(std::move(system));
+    if (systemTable_.size() <= typeIndex) systemTable_.resize(typeIndex + 1, nullptr);
+    systemTable_[typeIndex] = raw;
+    for (int p = 0; p < static_cast<int>(SystemPhase::Count); ++p)
+        if (phases & phaseBit(static_cast<SystemPhase>(p))) phaseLists_[p].push_back(raw);
+    if (phases & kSystemSceneLoaded) sceneWatchers_.push_back(raw);
+    if (phases & kSystemComponentAttached) attachWatchers_.push_back(raw);
+}
+
+std::vector<System*> Engine::systems() const {
+    std::vector<System*> out;
+    out.reserve(systems_.size());
+    for (auto& s : systems_) out.push_back(s.get());
+    return out;
+}
+
+void Engine::missingSystem(const char* mangledName) {
+    const std::string name = detail::systemTypeName(mangledName);
+    throw std::logic_error("this engine has no " + name + " system: add it with engine.add<" + name +
+                           ">() when the engine is set up (the game does it in installSystems)");
+}
+
+void Engine::duplicateSystem(const char* mangledName) {
+    const std::string name = detail::systemTypeName(mangledName);
+    throw std::logic_error("this engine already has a " + name + " system: each system is added once");
 }
 
 void Engine::runPendingStarts() {
@@ -149,13 +238,30 @@ GameObject* Engine::createObject(std::string name, Transform* parent) {
     auto obj = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject* raw = obj.get();
     raw->serial_ = nextSerial_++;
+    std::uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+    }
+    slots_[slot].object = raw;
+    raw->id_ = ObjectId{slot, slots_[slot].generation};
     objects_.push_back(std::move(obj));
     if (parent) raw->transform_.setParent(parent, false);
     raw->everActive_ = raw->activeInHierarchy();
     return raw;
 }
 
+GameObject* Engine::findObject(ObjectId id) const {
+    if (!id.valid() || id.index >= slots_.size()) return nullptr;
+    const ObjectSlot& slot = slots_[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
+}
+
 void Engine::componentAttached(Component& c) {
+    for (size_t i = 0; i < attachWatchers_.size(); ++i) attachWatchers_[i]->componentAttached(c);
     if (c.hooks_ & kHookUpdate) updateList_.push_back(&c);
     if (c.hooks_ & kHookFixedUpdate) fixedList_.push_back(&c);
     if (c.hooks_ & kHookLateUpdate) lateList_.push_back(&c);
@@ -311,7 +417,14 @@ void Engine::deleteMarked() {
         if (!o->dying_) std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; });
     // Children of dying objects are dying too: detach them first so no transform points at freed memory.
     for (auto& o : objects_)
-        if (o->dying_) o->transform_.children_.clear();
+        if (o->dying_) {
+            o->transform_.children_.clear();
+            // The slot is free again, under a new generation: the old id finds nothing.
+            ObjectSlot& slot = slots_[o->id_.index];
+            slot.object = nullptr;
+            if (++slot.generation == 0) slot.generation = 1;
+            freeSlots_.push_back(o->id_.index);
+        }
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dying_; });
 }
 
@@ -416,7 +529,7 @@ bool Engine::loadSceneFromDescription(const SceneDescription& desc) {
     sceneName_ = desc.name;
     finishBuilding(builder.created());
     Log::info("Scene '" + desc.name + "' loaded");
-    for (auto& h : sceneLoadedHooks_) h(sceneName_);
+    for (size_t i = 0; i < sceneWatchers_.size(); ++i) sceneWatchers_[i]->sceneLoaded(sceneName_);
     return true;
 }
 

@@ -1,22 +1,30 @@
 #pragma once
 // The running game: every scene object, the frame loop, the game clock, routines and timed
-// calls, deferred destruction and scene loading. One engine is current at a time; tests make
-// their own and step it with a fixed frame time.
+// calls, deferred destruction, scene loading and the systems (physics, interface, rendering,
+// sound, web...). One engine is current at a time; tests make their own, add the systems they
+// need and step it with a fixed frame time.
 //
 // One frame (step):
-//   1. the clock advances by the frame time (at most 1/3 s)
-//   2. start() of components that have not started yet
-//   3. as many physics steps as the clock allows (0.02 s each): fixedUpdate(), then the physics
-//   4. update()
-//   5. due timed calls, then due routines
-//   6. lateUpdate()
-//   7. the frame-end hooks (drawing)
-//   8. destruction of what was destroyed during the frame (onDisable, onDestroy)
-//   9. a scene load asked for during the frame
+//   1. systems' frameStart()        (input, interface clicks, web transfers; later the network)
+//   2. the clock advances by the frame time (at most 1/3 s)
+//   3. systems' beforeUpdate()      (later the AR camera pose and planes)
+//   4. start() of components that have not started yet
+//   5. as many physics steps as the clock allows (0.02 s each, 0, 1 or several a frame):
+//        components' fixedUpdate(), then systems' physicsStep() (the physics world)
+//   6. components' update(), then systems' update()
+//   7. due timed calls, then due routines
+//   8. components' lateUpdate(), then systems' lateUpdate()  (the interface builds its draw list)
+//   9. systems' render()            (the frame is drawn, the interface on top)
+//  10. systems' frameEnd()          (later the network sends what changed)
+//  11. destruction of what was destroyed during the frame (onDisable, onDestroy)
+//  12. a scene load asked for during the frame (then systems' sceneLoaded())
+// Inside each phase, systems run in the order they were added (see System.h).
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/ObjectId.h"
 #include "platform/Routine.h"
+#include "platform/System.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace tov {
@@ -67,6 +76,9 @@ public:
 
     // --- objects ---
     GameObject* createObject(std::string name, Transform* parent = nullptr);
+    /// The object with this id, or nullptr once it has been destroyed (at the end of the frame
+    /// that destroyed it) or when the id was never given out by this engine.
+    GameObject* findObject(ObjectId id) const;
     void destroy(Object* target);
     void markPersistent(GameObject* object);
     /// Root objects of the current scene and the persistent ones, in creation order.
@@ -116,15 +128,22 @@ public:
     // used by the awaitables
     RoutineTask* runningTask() const { return runningTask_; }
 
-    // --- hooks for the other engine pieces ---
-    /// Runs after every fixedUpdate pass of a physics step (the physics).
-    void addPhysicsHook(std::function<void()> fn) { physicsHooks_.push_back(std::move(fn)); }
-    /// Runs at the start of every frame, before anything else (input).
-    void addFrameStartHook(std::function<void()> fn) { frameStartHooks_.push_back(std::move(fn)); }
-    /// Runs after lateUpdate (drawing).
-    void addFrameEndHook(std::function<void()> fn) { frameEndHooks_.push_back(std::move(fn)); }
-    /// Runs after a scene has been loaded, with its name.
-    void addSceneLoadedHook(std::function<void(const std::string&)> fn) { sceneLoadedHooks_.push_back(std::move(fn)); }
+    // --- systems (see System.h) ---
+    /// Makes the system T (constructed with this engine and `args`) and adds it at the end of
+    /// every phase it takes part in. Once per class and engine: a second add throws.
+    template <class T, class... Args>
+    T& add(Args&&... args);
+    /// The system T; throws std::logic_error naming it when this engine has none.
+    template <class T>
+    T& get() const;
+    /// The system T, or nullptr when this engine has none.
+    template <class T>
+    T* find() const {
+        const std::size_t i = detail::systemTypeIndex<T>();
+        return i < systemTable_.size() ? static_cast<T*>(systemTable_[i]) : nullptr;
+    }
+    /// Every system, in the order they were added.
+    std::vector<System*> systems() const;
 
     // --- quitting ---
     void quit(int exitCode = 0);
@@ -145,6 +164,10 @@ public:
 
 private:
     void runPendingStarts();
+    void runPhase(SystemPhase phase);
+    void attachSystem(std::unique_ptr<System> system, std::size_t typeIndex, unsigned phases);
+    [[noreturn]] static void missingSystem(const char* mangledName);
+    [[noreturn]] static void duplicateSystem(const char* mangledName);
     void tick(unsigned hook);
     void runScheduled();
     void flushDestroyed();
@@ -159,6 +182,14 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::uint64_t nextSerial_ = 1;
+    // The object table behind ObjectId: the object in each slot and the slot's generation, which
+    // moves on when its object is deleted; freed slots are used again, most recent first.
+    struct ObjectSlot {
+        GameObject* object = nullptr;
+        std::uint32_t generation = 1;
+    };
+    std::vector<ObjectSlot> slots_;
+    std::vector<std::uint32_t> freeSlots_;
     std::vector<Component*> updateList_, fixedList_, lateList_;  // who asks is ticked
     std::vector<Component*> pendingStarts_;
 
@@ -190,8 +221,10 @@ private:
     RoutineTask* runningTask_ = nullptr;
     std::vector<RoutineTask*> runningStack_;
 
-    std::vector<std::function<void()>> physicsHooks_, frameStartHooks_, frameEndHooks_;
-    std::vector<std::function<void(const std::string&)>> sceneLoadedHooks_;
+    std::vector<std::unique_ptr<System>> systems_;             // in the order they were added
+    std::vector<System*> systemTable_;                         // by detail::systemTypeIndex
+    std::vector<System*> phaseLists_[static_cast<int>(SystemPhase::Count)];
+    std::vector<System*> sceneWatchers_, attachWatchers_;
 
     bool quitRequested_ = false;
     int exitCode_ = 0;
@@ -212,6 +245,23 @@ struct SceneManager {
     static void loadScene(std::string name) { Engine::instance().loadScene(std::move(name)); }
     static const std::string& activeSceneName() { return Engine::instance().activeSceneName(); }
 };
+
+template <class T, class... Args>
+T& Engine::add(Args&&... args) {
+    static_assert(std::is_base_of_v<System, T>, "engine.add<T>() takes a class derived from System");
+    const std::size_t index = detail::systemTypeIndex<T>();
+    if (find<T>()) duplicateSystem(typeid(T).name());
+    auto system = std::make_unique<T>(*this, std::forward<Args>(args)...);
+    T& ref = *system;
+    attachSystem(std::move(system), index, systemPhasesOf<T>());
+    return ref;
+}
+
+template <class T>
+T& Engine::get() const {
+    if (T* t = find<T>()) return *t;
+    missingSystem(typeid(T).name());
+}
 
 template <class F>
 void Engine::safeCall(Component& c, const char* hook, F&& f) {

@@ -1,9 +1,11 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, transform and a list of components.
-// Objects are owned by the engine; game code holds raw pointers for the moment and Ref<> to keep.
+// Objects are owned by the engine; game code holds raw pointers for the moment, Ref<> to keep,
+// and ObjectId (id()) to name an object stably (engine().findObject).
 
 #include "platform/Component.h"
 #include "platform/Object.h"
+#include "platform/ObjectId.h"
 #include "platform/Transform.h"
 
 #include <memory>
@@ -23,6 +25,10 @@ public:
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
+
+    /// This object's stable id in its engine (see ObjectId.h): engine().findObject(id()) finds
+    /// it until it is destroyed, and nothing after that.
+    ObjectId id() const { return id_; }
 
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
@@ -127,6 +133,7 @@ private:
     bool everActive_ = false;
     bool dying_ = false;
     std::uint64_t serial_ = 0;  // creation order
+    ObjectId id_;
 };
 
 /// Destroys an object (with everything below it) or a component at the end of the frame.

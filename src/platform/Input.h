@@ -3,8 +3,8 @@
 //
 // Events arrive from two sources into one queue: the window hands over every SDL event it pumps
 // (processEvent), and tests or the player bot push scripted ones (the simulate* calls). Nothing
-// changes the visible state until beginFrame(), which the interface system runs as the engine's
-// frame-start hook: it applies the queue in arrival order to the new frame.
+// changes the visible state until beginFrame(), which the input system (InputSystem, below) runs
+// in the engine's frame-start phase: it applies the queue in arrival order to the new frame.
 //
 // A button, key or finger changes at most once per frame: an event that would change one that
 // already went down (or up, or ended) this frame waits in the queue for the next beginFrame,
@@ -21,6 +21,7 @@
 // dropped: fingers arrive as touches.
 
 #include "platform/Math.h"
+#include "platform/System.h"
 
 #include <string>
 
@@ -56,7 +57,7 @@ public:
     // --- feeding ---
     /// Queues one SDL event (the window calls it for every event it pumps); applied at beginFrame.
     static void processEvent(const SDL_Event& event);
-    /// Applies the queued events to a new frame (the engine's frame-start hook; see the top).
+    /// Applies the queued events to a new frame (InputSystem's frame start; see the top).
     static void beginFrame();
     /// Forgets every held key, button, touch and queued event (tests).
     static void reset();
@@ -108,6 +109,14 @@ public:
     static void simulateText(std::string text);
     /// A finger event: Began puts a finger down, Moved moves it, Ended / Canceled lifts it.
     static void simulateTouch(int fingerId, TouchPhase phase, Vec2 position);
+};
+
+/// Input as a system of the engine: in the frame-start phase, before anything else that reads
+/// input (add it before the interface), the queued events become this frame's state.
+class InputSystem : public System {
+public:
+    using System::System;
+    void frameStart() override { Input::beginFrame(); }
 };
 
 } // namespace tov

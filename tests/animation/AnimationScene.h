@@ -1,6 +1,7 @@
 #pragma once
 // Small scenes for the animation tests, built in code: paths of waypoints, followers, boxes in
-// the way, and the level's animation controllers. Every frame is one physics step (0.02 s).
+// the way, and the level's animation controllers. Every frame is one physics step (0.02 s); the
+// tests' engines have the physics world (the followers look ahead with ray casts).
 
 #include "animation/MoveAlongPath.h"
 #include "animation/Waypoint.h"
@@ -8,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
 

@@ -73,6 +73,7 @@ TEST_P(DoorTagTest, OnlyTheChosenTagOpensAndAnEmptyTagNever) {
     const DoorCase c = GetParam();
     QuietLog log;
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     DoorScene d = makeDoor(c.doorTag, 1.f);
     GameObject* walker = makeWalker("Walker", c.walkerTag, {5.f, 0.f, 0.f});
     engine.run(5, kStep);
@@ -105,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Tags, DoorTagTest,
 TEST(AutomaticDoorTest, TwoEntriesOneSecondApartRunTwoOverlappingSequences) {
     QuietLog log;
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     const float delay = 3.f;
     DoorScene d = makeDoor("Person", delay);
     GameObject* first = makeWalker("First", "Person", {5.f, 0.f, 0.f});
@@ -149,6 +151,7 @@ class BlinkTest : public ::testing::TestWithParam<BlinkCase> {};
 TEST_P(BlinkTest, ExactlyOneLightIsOnAndItMovesOnEveryDelay) {
     const BlinkCase c = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     const float dt = 0.125f;  // frame times exact in binary
     GameObject* group = GameObject::create("Fairy Lights");
     std::vector<Light*> lights;
@@ -210,6 +213,7 @@ class SwingTest : public ::testing::TestWithParam<SwingCase> {};
 TEST_P(SwingTest, TotalTurnIsSineOfThePhaseTimesTheAmplitude) {
     const SwingCase c = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* frame = GameObject::create("Swing Frame");
     frame->transform().setPosition({1.f, 0.f, 2.f});
     frame->transform().setRotation(angleAxis(30.f, vecUp()));
@@ -251,6 +255,7 @@ class SheriffTest : public ::testing::TestWithParam<int> {};
 TEST_P(SheriffTest, ClappingLowersTheParentOnceWhateverTheReentries) {
     const int entries = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* root = GameObject::create("Sheriff Root");
     root->transform().setPosition({0.f, 1.f, 0.f});
     GameObject* sheriff = GameObject::create("Sheriff", &root->transform());

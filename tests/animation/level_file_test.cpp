@@ -44,6 +44,7 @@ const char* kStreet = R"({"objects": [
 TEST(LevelFileTest, BehavioursComeUpFromALevelFile) {
     QuietLog log;
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     SceneDescription scene;
     std::string error;
     ASSERT_TRUE(parseSceneText(kStreet, "street", scene, error)) << error;

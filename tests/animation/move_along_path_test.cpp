@@ -32,6 +32,7 @@ class PaceTest : public ::testing::TestWithParam<PaceCase> {};
 TEST_P(PaceTest, FreeFollowerCoversItsStepAndArrivesBelowTheSquaredThreshold) {
     const PaceCase c = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* path = makePath({{0.f, 0.f, 3.f}, {0.f, 0.f, -3.f}});
     MoveAlongPath* car = makeFollower("Car", {0.f, 0.f, 0.f}, path);
     car->speed = c.speed;
@@ -87,6 +88,7 @@ class TimedWaitTest : public ::testing::TestWithParam<TimedWaitCase> {};
 TEST_P(TimedWaitTest, StandsTwoSecondsThenResumesWithItsOwnController) {
     const bool playsWhileWaiting = *GetParam().animatorWhileWaiting != '\0';
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* path = makePath({{0.f, 0.f, 0.6f}, {0.f, 0.f, 20.f}});
     waypointOf(path, 0).waitAtThisPoint = 2.f;
     if (playsWhileWaiting) waypointOf(path, 0).animatorWhileWaiting = controller(GetParam().animatorWhileWaiting);
@@ -140,6 +142,7 @@ class OtherWaitTest : public ::testing::TestWithParam<OtherWaitCase> {};
 TEST_P(OtherWaitTest, WaitsUntilTheOtherIsWithinTheSquaredThreshold) {
     const OtherWaitCase c = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* friendObject = GameObject::create("Friend");
     friendObject->transform().setPosition({50.f, 0.f, 0.f});
     GameObject* path = makePath({{0.f, 0.f, 0.6f}, {0.f, 0.f, 20.f}});
@@ -181,6 +184,7 @@ class HeadOnTest : public ::testing::TestWithParam<HeadOnCase> {};
 TEST_P(HeadOnTest, PeopleWalkThroughEachOtherAnythingElseStopsThem) {
     const HeadOnCase c = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     const Vec3 body(0.4f, 1.8f, 0.4f);
     MoveAlongPath* a = makeFollower("A", {0.f, 0.f, 0.f}, makePath({{0.f, 0.f, 10.f}}, "PathA"), c.tagA);
     MoveAlongPath* b = makeFollower("B", {0.f, 0.f, 4.f}, makePath({{0.f, 0.f, -6.f}}, "PathB"), c.tagB);
@@ -223,6 +227,7 @@ class CrossingTest : public ::testing::TestWithParam<CrossingCase> {};
 TEST_P(CrossingTest, PersonWaitsForACarUntilItHasPassed) {
     const CrossingCase c = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     MoveAlongPath* person = makeFollower("Person", {0.f, 0.f, 0.f}, makePath({{0.f, 0.f, 10.f}}), "Person");
     person->speed = 0.05f;  // 0.06 a step
     addBody(&person->gameObject(), {0.4f, 1.8f, 0.4f});
@@ -272,6 +277,7 @@ class LookAheadPointsTest : public ::testing::TestWithParam<LookAheadCase> {};
 TEST_P(LookAheadPointsTest, FivePointsAheadEdgesAndQuarters) {
     const LookAheadCase c = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     MoveAlongPath* m = makeFollower("Mover", {1.f, 2.f, 3.f}, makePath({{1.f, 2.f, 3.f}}));
     m->transform().setRotation(angleAxis(c.yaw, vecUp()));
     m->dontRotate = true;
@@ -310,6 +316,7 @@ class ReachTest : public ::testing::TestWithParam<ReachCase> {};
 TEST_P(ReachTest, WithoutABoxTheRaysStartOneUpAndReachHalfAUnit) {
     const ReachCase c = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     MoveAlongPath* m = makeFollower("Mover", {0.f, 0.f, 0.f}, makePath({{0.f, 0.f, 0.f}}));
     m->lookAheadDistanceFactor = c.factor;
     engine.step(kStep);
@@ -338,6 +345,7 @@ class KeepDistanceTest : public ::testing::TestWithParam<KeepCase> {};
 TEST_P(KeepDistanceTest, StopsWhenCloserThanAtStartAndSpeedsUpWhenBehind) {
     const KeepCase c = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* leader = GameObject::create("Leader");
     leader->transform().setPosition({0.f, 0.f, 5.f});
     MoveAlongPath* m = makeFollower("Follower", {0.f, 0.f, 0.f}, makePath({{0.f, 0.f, 100.f}}));
@@ -395,6 +403,7 @@ class SpeedChangeTest : public ::testing::TestWithParam<SpeedChangeCase> {};
 TEST_P(SpeedChangeTest, ZeroStopsForGoodNegativeKeepsTheSpeed) {
     const SpeedChangeCase c = GetParam();
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* path = makePath({{0.f, 0.f, 0.6f}, {0.f, 0.f, 60.f}});
     waypointOf(path, 0).changeSpeedAtThisPoint = c.change;
     MoveAlongPath* m = makeFollower("Mover", {0.f, 0.f, 0.f}, path);
@@ -416,6 +425,7 @@ INSTANTIATE_TEST_SUITE_P(Changes, SpeedChangeTest,
 
 TEST(MoveAlongPathTest, SingleWaypointPathArrivesAgainEveryStep) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* lamp = GameObject::create("Lamp");
     GameObject* path = makePath({{0.f, 0.f, 0.6f}});
     waypointOf(path, 0).disableSubGameObjects = {lamp};
@@ -436,6 +446,7 @@ TEST(MoveAlongPathTest, SingleWaypointPathArrivesAgainEveryStep) {
 
 TEST(MoveAlongPathTest, TeleportJumpsToTheNextWaypoint) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* path = makePath({{0.f, 0.f, 0.6f}, {5.f, 1.f, 5.f}, {9.f, 0.f, 9.f}});
     waypointOf(path, 0).teleportToNextWaypoint = true;
     MoveAlongPath* m = makeFollower("Mover", {0.f, 0.f, 0.f}, path);
@@ -447,6 +458,7 @@ TEST(MoveAlongPathTest, TeleportJumpsToTheNextWaypoint) {
 
 TEST(MoveAlongPathTest, HiddenFromOneWaypointToTheNext) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* path = makePath({{0.f, 0.f, 0.6f}, {0.f, 0.f, 1.2f}, {0.f, 0.f, 9.f}});
     waypointOf(path, 0).hideFromHereToNext = true;
     MoveAlongPath* m = makeFollower("Mover", {0.f, 0.f, 0.f}, path);
@@ -475,6 +487,7 @@ class InstantYTest : public ::testing::TestWithParam<InstantYCase> {};
 
 TEST_P(InstantYTest, SnapsToTheHeightOfTheWaypointAfterTheNext) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* path = makePath(GetParam().points);
     waypointOf(path, 0).instantY_Adjustment = true;
     MoveAlongPath* m = makeFollower("Mover", {0.f, 0.f, 0.f}, path);

@@ -24,10 +24,10 @@ protected:
         assets.write("sounds/tone.wav", test::makeToneWav(0.5));
         assets.write("sounds/blip.wav", test::makeToneWav(0.2));
         shutdownAudio();
-        installAudio(true);
         AudioClips::clear();
         clearAudioEvents();
         engine.emplace(EngineConfig{assets.path()});
+        engine->add<AudioSystem>(true);
     }
     void TearDown() override {
         engine.reset();

@@ -1,6 +1,7 @@
 // The real mixer, opened on SDL's dummy driver (it mixes in real time with no sound card):
 // sources play on channels of their own at their volume, stop() leaves effects running, and a
-// destroyed source silences its channels.
+// destroyed source silences its channels. The engine's audio system opens the device and closes it
+// when the engine goes, after the engine's sources have stopped.
 
 #include "platform/Engine.h"
 #include "platform/audio/Audio.h"
@@ -91,6 +92,41 @@ TEST_F(RealMixer, SourcesPlayOnChannelsAtTheirVolume) {
     destroy(src);
     engine.step(0.02f);
     EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(RealMixer, TheAudioSystemOpensTheDeviceAndClosesItWithItsEngine) {
+    if (audioIsSilent()) GTEST_SKIP() << "SDL's dummy audio driver could not be opened here";
+    test::TempDir assets;
+    assets.write("sounds/long.wav", test::makeToneWav(5.0));
+    struct Case {
+        const char* name;
+        bool openBefore;  // the device was opened before the engine (not the system's to close)
+        bool silent;
+        bool openDuring, openAfter;
+    } cases[] = {
+        {"the system opens and closes the device", false, false, true, false},
+        {"a silent system opens nothing", false, true, false, false},
+        {"an open device is left open", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shutdownAudio();
+        if (c.openBefore) installAudio(false);
+        {
+            Engine engine({assets.path()});
+            engine.add<AudioSystem>(c.silent);
+            EXPECT_EQ(!audioIsSilent(), c.openDuring);
+            auto* src = GameObject::create("Speaker")->addComponent<AudioSource>();
+            src->clip = AudioClips::get("long");
+            src->loop = true;
+            src->play();
+            engine.step(0.02f);
+            EXPECT_TRUE(src->isPlaying());
+            if (c.openDuring) EXPECT_EQ(Mix_Playing(-1), 1);  // (the mixer can't be asked while closed)
+        }
+        EXPECT_EQ(!audioIsSilent(), c.openAfter);
+        if (c.openAfter) EXPECT_EQ(Mix_Playing(-1), 0) << "the engine's source stopped with it";
+    }
 }
 
 } // namespace

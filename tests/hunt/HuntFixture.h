@@ -1,7 +1,8 @@
 #pragma once
-// A headless level run for the hunt tests: a fresh profile, the interface and silent audio
-// installed, the level loaded in single player.
+// A headless level run for the hunt tests: a fresh profile, the game's headless systems (the
+// interface, physics, silent audio...), the level loaded in single player.
 
+#include "app/Systems.h"
 #include "hunt/LevelManager.h"
 #include "hunt/UIHandler.h"
 #include "platform/Engine.h"
@@ -10,8 +11,6 @@
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Screen.h"
-#include "platform/audio/Audio.h"
-#include "platform/ui/UiSystem.h"
 #include "state/ApplicationState.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +26,11 @@ protected:
         Prefs::store().openInMemory();
         Screen::setSize(1280, 720);
         Input::reset();
-        installAudio(true);
         ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
         ApplicationState::NO_AR = true;
         Random::initState(12345);
         engine = std::make_unique<Engine>();
-        installUi(*engine);
+        installSystems(*engine, SystemsConfig::headless());
     }
     void TearDown() override {
         engine.reset();

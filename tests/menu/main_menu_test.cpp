@@ -1,6 +1,7 @@
 // The main menu: the start sequence, the settings switches, the consent dialog, and the level
 // catalogue's medals, panels and pages.
 
+#include "app/Systems.h"
 #include "menu/MainMenu.h"
 #include "platform/Advertising.h"
 #include "platform/Device.h"
@@ -9,7 +10,6 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Screen.h"
-#include "platform/audio/Audio.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
@@ -29,7 +29,6 @@ protected:
         Prefs::store().openInMemory();
         Screen::setSize(1280, 720);
         Input::reset();
-        installAudio(true);
         Device::setLanguageOverride(SystemLanguage::English);
         Device::setPlatform(PlatformKind::Desktop);
     }
@@ -42,7 +41,7 @@ protected:
     }
     void openMenu() {
         engine = std::make_unique<Engine>();
-        installUi(*engine);
+        installSystems(*engine, SystemsConfig::headless());
         ASSERT_TRUE(engine->loadSceneNow("MainMenu"));
         engine->step(1.f / 60.f);
         ASSERT_TRUE(MainMenu::singleton);

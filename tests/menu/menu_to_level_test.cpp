@@ -2,6 +2,7 @@
 // round; leaving the level returns to the menu, which shows the new best score's medals.
 
 #include "app/PlayerBot.h"
+#include "app/Systems.h"
 #include "hunt/LevelManager.h"
 #include "hunt/UIHandler.h"
 #include "menu/MainMenu.h"
@@ -11,7 +12,6 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Screen.h"
-#include "platform/audio/Audio.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiSystem.h"
 #include "state/ApplicationState.h"
@@ -27,9 +27,8 @@ TEST(PlayerRoad, MenuToLevelAndBackWithTheNewMedals) {
     Prefs::setInt("PLAYER_PREFS_PRIVACY_CONSENT", 1);
     Screen::setSize(1280, 720);
     Input::reset();
-    installAudio(true);
     Engine engine;
-    installUi(engine);
+    installSystems(engine, SystemsConfig::headless());
     GameObject* bot = GameObject::create("Player Bot");
     bot->addComponent<PlayerBot>();
     dontDestroyOnLoad(bot);

@@ -194,6 +194,7 @@ TEST(Raycast, Cases) {
     for (const RayCase& c : rayCases()) {
         SCOPED_TRACE(c.name);
         Engine engine;
+        engine.add<physics::PhysicsWorld>();
         c.build();
         // Once before the first frame and once after, when the new colliders are in the tree.
         for (int pass = 0; pass < 2; ++pass) {
@@ -225,6 +226,7 @@ TEST(Raycast, Cases) {
 
 TEST(Raycast, AllHitsComeNearestFirst) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     makeBox("C", {{0.f, 0.f, 12.f}});
     makeBox("A", {{0.f, 0.f, 4.f}});
     makeBall("B", {{0.f, 0.f, 8.f}});
@@ -242,6 +244,7 @@ TEST(Raycast, AllHitsComeNearestFirst) {
 // Moving, turning and re-parenting colliders between queries; the world follows without a step.
 TEST(Raycast, FollowsMovingColliders) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     std::vector<GameObject*> crowd;
     for (int i = 0; i < 50; ++i) crowd.push_back(makeBox("Crowd", {{float(i) * 3.f, 0.f, 50.f}}));
     GameObject* mover = makeBox("Mover", {{0.f, 0.f, 10.f}});
@@ -293,10 +296,11 @@ TEST(Raycast, FollowsMovingColliders) {
 // (no pass over the others) and, once it leaves its leaf's margin, one refit.
 TEST(Raycast, StillSceneCostsNothingPerQuery) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     std::vector<GameObject*> boxes;
     for (int i = 0; i < 200; ++i) boxes.push_back(makeBox("B", {{float(i % 20) * 2.f, 0.f, float(i / 20) * 2.f}}));
     engine.step(0.02f);
-    auto& world = physics::PhysicsWorld::of(engine);
+    auto& world = engine.get<physics::PhysicsWorld>();
     EXPECT_EQ(world.treeSize(), 200);
     RaycastHit hit;
     Physics::raycast(Ray{Vec3(1.f, 0.f, -5.f), Vec3(0.f, 0.f, 1.f)}, hit);
@@ -323,13 +327,15 @@ TEST(Raycast, WorldBelongsToItsEngine) {
     for (int round = 0; round < 3; ++round) {
         std::optional<Engine> engine;
         engine.emplace();
-        EXPECT_EQ(physics::PhysicsWorld::existing(*engine), nullptr);
+        EXPECT_EQ(engine->find<physics::PhysicsWorld>(), nullptr);
+        engine->add<physics::PhysicsWorld>();
+        EXPECT_EQ(engine->get<physics::PhysicsWorld>().colliderCount(), 0);
         RaycastHit hit;
         EXPECT_FALSE(Physics::raycast(ray, hit));
         makeBox("Box", {{0.f, 0.f, 3.f + float(round)}});
         ASSERT_TRUE(Physics::raycast(ray, hit));
         EXPECT_NEAR(hit.distance, 2.5f + float(round), 1e-5f);
-        EXPECT_EQ(physics::PhysicsWorld::of(*engine).colliderCount(), 1);
+        EXPECT_EQ(engine->get<physics::PhysicsWorld>().colliderCount(), 1);
         engine.reset();
     }
 }
@@ -520,6 +526,7 @@ int checkAgainstReference(RandomScene& scene, const std::vector<Collider*>& coll
 
 TEST(Raycast, RandomSceneMatchesReference) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     RandomScene scene(20240611);
     std::vector<Collider*> colliders;
     scene.addColliders(300, colliders);

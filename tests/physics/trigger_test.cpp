@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ using Calls = std::vector<std::string>;
 
 TEST(Trigger, EnterOnceStaySilentLeaveAndEnterAgain) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* door = makeDoor();
     GameObject* person = makePerson({5.f, 0.f, 0.f});
     auto& doorLog = door->getComponent<TriggerLog>()->calls;
@@ -84,6 +86,7 @@ TEST(Trigger, EnterOnceStaySilentLeaveAndEnterAgain) {
 
 TEST(Trigger, DeactivatedOrDestroyedCollidersLeaveSilently) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* door = makeDoor();
     GameObject* person = makePerson({0.f, 0.f, 0.f});
     auto& doorLog = door->getComponent<TriggerLog>()->calls;
@@ -119,6 +122,7 @@ TEST(Trigger, DeactivatedOrDestroyedCollidersLeaveSilently) {
 
 TEST(Trigger, TwoTriggersMeetOnce) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     GameObject* a = makeDoor();
     a->name = "A";
     GameObject* b = makeDoor();
@@ -187,6 +191,7 @@ TEST(Trigger, ExactOverlapDecidesEnter) {
     for (const OverlapCase& c : overlapCases()) {
         SCOPED_TRACE(c.name);
         Engine engine;
+        engine.add<physics::PhysicsWorld>();
         GameObject* trigger = GameObject::create("Trigger");
         c.shapeTrigger(*trigger);
         Collider* volume = trigger->getComponent<Collider>();
@@ -210,6 +215,7 @@ TEST(Trigger, ExactOverlapDecidesEnter) {
 // exactly the contacts that began and ended, as found by testing every pair directly.
 TEST(Trigger, RandomCrowdMatchesEveryPairTested) {
     Engine engine;
+    engine.add<physics::PhysicsWorld>();
     std::mt19937 rng(99);
     auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
     std::vector<Collider*> colliders;

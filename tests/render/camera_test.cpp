@@ -5,6 +5,7 @@
 #include "platform/GameObject.h"
 #include "platform/Screen.h"
 #include "platform/render/Camera.h"
+#include "platform/render/RenderWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ protected:
     }
 
     Engine engine;
+    RenderWorld& renderWorld = engine.add<RenderWorld>();
 };
 
 struct Pose {

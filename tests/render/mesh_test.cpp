@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,7 @@ TEST(Meshes, GltfFilesLoadMirroredIntoTheGameSpaceWithTheirBaseColour) {
     writeGltf(dir, model);
     writeGlb(dir, model);
     Engine engine({dir.path()});
+    engine.add<RenderWorld>();
     for (const char* file : {"models/tri.gltf", "models/tri.glb"}) {
         SCOPED_TRACE(file);
         std::string error;
@@ -196,6 +198,7 @@ TEST(Meshes, BrokenGltfFilesAreReportedWithTheirName) {
     dir.write("models/bad.gltf", "{ this is not json");
     dir.write("models/empty.gltf", R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": []}], "scene": 0})");
     Engine engine({dir.path()});
+    engine.add<RenderWorld>();
     for (const char* file : {"models/bad.gltf", "models/empty.gltf"}) {
         SCOPED_TRACE(file);
         std::string error;
@@ -215,6 +218,7 @@ TEST(Meshes, SceneFilesNameMeshesAndRefuseUnknownOnes) {
     dir.write("scenes/Bad.json", R"({"objects": [
         {"name": "Thing", "components": [{"type": "MeshRenderer", "mesh": "teapot"}]}]})");
     Engine engine({dir.path()});
+    engine.add<RenderWorld>();
     ASSERT_TRUE(engine.loadSceneNow("Good"));
     auto* box = engine.find("Box")->getComponent<MeshRenderer>();
     ASSERT_TRUE(box && box->mesh);
@@ -261,6 +265,7 @@ TEST(MeshRendererBounds, FollowRotationScaleAndParents) {
         {"plane", {0, 0, 0}, {90, 0, 0}, {0.2f, 1, 0.2f}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
     };
     Engine engine;
+    engine.add<RenderWorld>();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mesh);
         GameObject* parent = engine.createObject("Parent");
@@ -288,6 +293,7 @@ TEST(MeshRendererBounds, FollowRotationScaleAndParents) {
 
 TEST(MeshRendererBounds, RenderersBelowAnObjectAndTheirCombinedBox) {
     Engine engine;
+    engine.add<RenderWorld>();
     GameObject* level = engine.createObject("Level");
     GameObject* a = engine.createObject("A", &level->transform());
     a->transform().setPosition({-3, 0, 0});

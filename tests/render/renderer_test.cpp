@@ -14,6 +14,8 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/render/gl/Program.h"
 #include "platform/render/shaders/Shaders.h"
 #include "platform/ui/UiDraw.h"
@@ -53,6 +55,7 @@ std::vector<std::string> names(const std::vector<MeshRenderer*>& rs) {
 
 TEST(CameraCulling, MasksDecideWhatEachCameraDraws) {
     Engine engine;
+    engine.add<RenderWorld>();
     addRenderer(engine, "ground", Layers::kDefault);
     addRenderer(engine, "water", Layers::kWater);
     addRenderer(engine, "target", Layers::kTarget);
@@ -80,6 +83,7 @@ TEST(CameraCulling, MasksDecideWhatEachCameraDraws) {
 
 TEST(CameraCulling, OnlyDrawableRenderersCount) {
     Engine engine;
+    engine.add<RenderWorld>();
     addRenderer(engine, "shown", 0);
     addRenderer(engine, "disabled", 0)->setEnabled(false);
     addRenderer(engine, "inactive", 0)->gameObject().setActive(false);
@@ -100,14 +104,47 @@ TEST(CameraCulling, OnlyDrawableRenderersCount) {
     // A renderer of another engine is not this engine's to draw.
     {
         Engine other;
+        other.add<RenderWorld>();
         addRenderer(other, "other engine", 0);
         EXPECT_EQ(names(drawableRenderers(engine)), std::vector<std::string>{"shown"});
         EXPECT_EQ(names(drawableRenderers(other)), std::vector<std::string>{"other engine"});
     }
 }
 
+// Each engine's render world lists its own renderers, cameras and lights, whatever their state,
+// takes in what was there before it was added, and lets deleted components go.
+TEST(RenderWorld, ListsTheComponentsOfItsEngine) {
+    Engine engine;
+    MeshRenderer* early = addRenderer(engine, "early", 0);
+    auto& world = engine.add<RenderWorld>();
+    MeshRenderer* hidden = addRenderer(engine, "hidden", 0);
+    hidden->gameObject().setActive(false);
+    Camera* cam = addCamera(engine, "cam", -1);
+    Light* sun = engine.createObject("sun")->addComponent<Light>();
+    EXPECT_EQ(names(world.meshRenderers()), (std::vector<std::string>{"early", "hidden"}));
+    EXPECT_EQ(MeshRenderer::all(), world.meshRenderers());
+    EXPECT_EQ(world.cameras(), std::vector<Camera*>{cam});
+    EXPECT_EQ(Light::all(), std::vector<Light*>{sun});
+    {
+        Engine other;  // current while it lives: the static lists are its own
+        Camera* otherCam = addCamera(other, "other cam", -1);
+        EXPECT_TRUE(MeshRenderer::all().empty()) << "an engine without a render world lists nothing";
+        EXPECT_TRUE(Camera::allCameras().empty());
+        other.add<RenderWorld>();
+        EXPECT_EQ(Camera::allCameras(), std::vector<Camera*>{otherCam});
+        EXPECT_EQ(world.cameras(), std::vector<Camera*>{cam});
+    }
+    EXPECT_EQ(Camera::allCameras(), std::vector<Camera*>{cam});
+    destroy(early->gameObject());
+    destroy(sun);
+    engine.step(0.02f);
+    EXPECT_EQ(names(world.meshRenderers()), std::vector<std::string>{"hidden"});
+    EXPECT_TRUE(world.lights().empty());
+}
+
 TEST(NullRenderer, PlansTheFrameLikeTheRealOne) {
     Engine engine;
+    engine.add<RenderWorld>();
     addRenderer(engine, "a", 0);
     addRenderer(engine, "b", 0);
     addRenderer(engine, "t", Layers::kTarget);
@@ -116,8 +153,7 @@ TEST(NullRenderer, PlansTheFrameLikeTheRealOne) {
     Camera* main = addCamera(engine, "main", -1, 0.f);
     Camera* off = addCamera(engine, "off", -1, -5.f);
     off->setEnabled(false);
-    NullRenderer renderer;
-    engine.addFrameEndHook([&] { renderer.render(nullptr); });
+    Renderer& renderer = engine.add<RenderSystem>(std::make_unique<NullRenderer>()).renderer();
     engine.step(0.02f);
     const auto& passes = renderer.lastFrame().cameras;
     ASSERT_EQ(passes.size(), 2u);
@@ -131,6 +167,7 @@ TEST(NullRenderer, PlansTheFrameLikeTheRealOne) {
 
 TEST(Lighting, DefaultsUntilTheSceneSaysOtherwise) {
     Engine engine;
+    engine.add<RenderWorld>();
     SceneLighting l = resolveLighting(engine);
     EXPECT_TRUE(l.hasSun);
     EXPECT_LT(l.sunDirection.y, -0.5f) << "the default sun shines from above";
@@ -259,6 +296,7 @@ protected:
     }
 
     Engine engine;
+    RenderWorld& renderWorld = engine.add<RenderWorld>();
     std::unique_ptr<GLRenderer> renderer;
 };
 

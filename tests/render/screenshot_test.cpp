@@ -10,6 +10,7 @@
 #include "platform/Screen.h"
 #include "platform/render/Image.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -84,6 +85,7 @@ protected:
         // The same scene, headless, for the layout and the colours the file gives.
         Screen::setSize(1280, 720);
         engine_ = std::make_unique<Engine>();
+        engine_->add<RenderWorld>();
         ASSERT_TRUE(engine_->loadSceneNow("Showcase"));
     }
     void TearDown() override { engine_.reset(); }

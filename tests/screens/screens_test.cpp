@@ -4,6 +4,7 @@
 // TOVALINN_SCREENSHOT_DIR is set, there too, for looking at them) and checked where the layout
 // puts its panels.
 
+#include "app/Systems.h"
 #include "hunt/LevelManager.h"
 #include "hunt/UIHandler.h"
 #include "menu/MainMenu.h"
@@ -15,7 +16,6 @@
 #include "platform/Random.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
-#include "platform/audio/Audio.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
@@ -45,11 +45,10 @@ protected:
         if (!window || !renderer) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
         Prefs::store().openInMemory();
         Input::reset();
-        installAudio(true);
         Device::setLanguageOverride(SystemLanguage::English);
         Random::initState(3);
         engine = std::make_unique<Engine>();
-        installUi(*engine);
+        installSystems(*engine, SystemsConfig::headless());
     }
     void TearDown() override {
         engine.reset();

@@ -1,6 +1,7 @@
 #pragma once
-// Helpers for the interface tests: a headless engine with the interface installed at a chosen
-// screen size, and quick builders for canvases and rectangles.
+// Helpers for the interface tests: a headless engine with input, the interface and the render
+// world (cameras for screen-space canvases) at a chosen screen size, and quick builders for
+// canvases and rectangles.
 
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -10,6 +11,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/ui/UiSystem.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,7 @@
 
 namespace tov::test {
 
-/// A fresh engine with the interface system on a screen of the given size.
+/// A fresh engine with the interface's systems on a screen of the given size.
 class UiWorld {
 public:
     UiWorld(int width, int height) {
@@ -27,7 +29,9 @@ public:
         Screen::setSize(width, height);
         Screen::clearSafeArea();
         engine_ = std::make_unique<Engine>();
-        installUi(*engine_);
+        engine_->add<InputSystem>();
+        engine_->add<UiSystem>();
+        engine_->add<RenderWorld>();
     }
     ~UiWorld() {
         engine_.reset();

@@ -6,6 +6,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/Image.h"
+#include "platform/render/RenderSystem.h"
 
 #include <functional>
 #include <string>
@@ -182,6 +183,25 @@ TEST(UiDraw, AspectFittingAndCameraPictures) {
     ASSERT_EQ(uiDrawList().quads.size(), 2u);
     EXPECT_EQ(uiDrawList().quads[1].texture, tex);
     EXPECT_EQ(uiDrawList().quads[1].renderTexture, nullptr);
+}
+
+// The renderer draws in the render phase, after the interface built its list in late update:
+// what the game changed this frame (even in its own lateUpdate) is drawn this frame.
+TEST(UiDraw, TheRendererDrawsThisFramesList) {
+    UiWorld world(1920, 1080);
+    Renderer& renderer = world.engine().add<RenderSystem>(std::make_unique<NullRenderer>()).renderer();
+    Canvas* canvas = world.canvas();
+    struct AddsLate : Component {
+        Canvas* canvas = nullptr;
+        void lateUpdate() override { paint(*GameObject::create("Late", &canvas->transform()), kRed); }
+    };
+    for (int frame = 1; frame <= 3; ++frame) {
+        paint(*GameObject::create("Early", &canvas->transform()), kGreen);
+        world.step();
+        EXPECT_EQ(renderer.lastFrame().uiQuads, static_cast<int>(uiDrawList().quads.size())) << "frame " << frame;
+        EXPECT_EQ(renderer.lastFrame().uiQuads, frame == 1 ? 1 : 2 * frame - 1) << "frame " << frame;
+        if (frame == 1) GameObject::create("Adder")->addComponent<AddsLate>()->canvas = canvas;
+    }
 }
 
 } // namespace

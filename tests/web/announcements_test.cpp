@@ -52,6 +52,7 @@ protected:
     /// until the reader's request has ended and its routine has gone on.
     MenuStart startMenu() {
         Engine engine;
+        engine.add<WebSystem>();
         GameObject* panel = GameObject::create("ServerAnnouncementPanel");
         auto* title = GameObject::create("Title", &panel->transform())->addComponent<Text>();
         auto* description = GameObject::create("Description", &panel->transform())->addComponent<Text>();

@@ -33,6 +33,7 @@ protected:
     /// engine until every transfer has ended. Answers the transfers started.
     size_t startLevels(const std::vector<std::string>& levelIds) {
         Engine engine;
+        engine.add<WebSystem>();
         size_t started = 0;
         for (const auto& id : levelIds) {
             GameObject* menu = GameObject::create("MainMenu");
@@ -87,6 +88,7 @@ TEST_F(PlayStatisticsTest, OneRequestPerLevelLoadInSinglePlayerAndAsHostNoneAsCl
 TEST_F(PlayStatisticsTest, AFailedRequestIsLoggedOnce) {
     settings.useHost(host.address() + "gone/");
     Engine engine;
+    engine.add<WebSystem>();
     auto* owner = GameObject::create("MainMenu")->addComponent<Component>();
     LogCapture log;
     owner->startRoutine(PlayStatistics::tellServerSelectedLevel("House"));
@@ -113,6 +115,7 @@ TEST_F(PlayStatisticsTest, TheHostRefusesLevelIdsItCannotKeep) {
         {"too long", "levelid=" + std::string(webhost::WebHostServer::MAX_LEVEL_ID_BYTES + 1, 'a')},
     };
     Engine engine;
+    engine.add<WebSystem>();
     for (const auto& c : cases) {
         WebRequest request(host.address() + "playstats.php?" + c.query);
         request.send();
@@ -142,6 +145,7 @@ TEST_F(PlayStatisticsTest, TheStatsPageEscapesLevelNames) {
     for (const auto& c : cases) ids.push_back(c.level);
     ASSERT_EQ(startLevels(ids), ids.size());
     Engine engine;
+    engine.add<WebSystem>();
     WebRequest page(host.address() + "stats");
     page.send();
     ASSERT_TRUE(test::stepUntil(engine, [&] { return page.isDone(); }));

@@ -69,6 +69,7 @@ TEST(WebRequestRefused, UnusableUrlsEndAtOnceWithoutATransfer) {
     };
     WebSettings settings(TestPki::get().caCert);
     Engine engine;
+    engine.add<WebSystem>();
     for (const auto& c : cases) {
         WebRequest request(c.url);
         request.send();
@@ -91,6 +92,7 @@ protected:
 
     WebSettings settings{TestPki::get().caCert};
     Engine engine;
+    WebSystem& web = engine.add<WebSystem>();
 };
 
 TEST_F(WebRequestTest, AnswersAndErrorStatusesFromTheHost) {
@@ -154,6 +156,31 @@ TEST_F(WebRequestTest, AReleasedRequestStillReachesTheHost) {
     }  // released at once, as when the menu scene ends in the frame the request went out
     EXPECT_TRUE(test::stepUntil(engine, [] { return WebRequest::transfersInFlight() == 0; }));
     EXPECT_EQ(host.stats().plays("Metro Polis"), 1);
+}
+
+// Transfers advance in the frames of an engine with the web system, and only there: neither an
+// engine without one nor one that is gone polls them (a released request then waits), and the
+// engine with the system finishes it.
+TEST_F(WebRequestTest, OnlyAnEngineWithTheWebSystemAdvancesTransfers) {
+    LocalHost host(TestPki::get().serverCert, TestPki::get().serverKey, "{}");
+    {
+        Engine gone;
+        gone.add<WebSystem>();
+        gone.step(0.02f);
+    }
+    {
+        Engine bare;  // often at the address `gone` had
+        WebRequest(host.address() + "playstats.php?levelid=Waiting").send();
+        ASSERT_EQ(WebRequest::transfersInFlight(), 1u);
+        for (int i = 0; i < 30; ++i) {
+            bare.step(0.02f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(WebRequest::transfersInFlight(), 1u) << "a frame without the web system advanced the transfer";
+        EXPECT_EQ(host.stats().plays("Waiting"), 0);
+    }
+    EXPECT_TRUE(test::stepUntil(engine, [] { return WebRequest::transfersInFlight() == 0; }));
+    EXPECT_EQ(host.stats().plays("Waiting"), 1);
 }
 
 } // namespace

@@ -168,6 +168,7 @@ TEST(WebHostProgram, ServesOnLoopbackCountsIntoItsDatabaseAndStopsOnSigterm) {
         settings.useHost((*listening)[1].str());
 
         Engine engine;
+        engine.add<WebSystem>();
         for (const char* level : {"Eat Pray Hunt", "Eat Pray Hunt", "House"}) {
             WebRequest request(PlayStatistics::statisticsUrl(level));
             request.send();

@@ -122,6 +122,18 @@ void installAudio(bool silent) {
 
 bool audioIsSilent() { return !state().deviceOpen; }
 
+AudioSystem::AudioSystem(Engine& engine, bool silent) : System(engine) {
+    if (state().installed) return;
+    installAudio(silent);
+    owns_ = true;
+}
+
+AudioSystem::~AudioSystem() {
+    if (owns_) shutdownAudio();
+}
+
+bool AudioSystem::silent() const { return audioIsSilent(); }
+
 void shutdownAudio() {
     auto& s = state();
     if (s.deviceOpen) {

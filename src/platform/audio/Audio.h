@@ -3,10 +3,27 @@
 // without one (headless runs, no sound card) a silent driver keeps exactly the same state on the
 // game clock, so game code and tests behave the same either way.
 
+#include "platform/System.h"
+
 #include <string>
 #include <vector>
 
 namespace tov {
+
+/// The sound device (or the silent driver) as a system of the engine: made with the engine's
+/// systems, it installs the audio if nothing has yet, and closes it again when it goes with the
+/// engine (after every audio source of the engine has stopped). Audio that was already installed
+/// (a test that opened it itself) is left as it is, and open, when the system goes.
+class AudioSystem : public System {
+public:
+    AudioSystem(Engine& engine, bool silent);
+    ~AudioSystem() override;
+    /// True when sounds are not reaching a device.
+    bool silent() const;
+
+private:
+    bool owns_ = false;
+};
 
 /// Opens the sound device (32 mixing channels), or the silent driver when `silent` is true or no
 /// device can be opened (one warning logged then). A second call while installed does nothing.

@@ -1,9 +1,13 @@
 #include "platform/physics/Collider.h"
 
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Shapes.h"
+
+#include <utility>
 
 namespace tov {
 
@@ -13,7 +17,16 @@ Collider::~Collider() {
 
 GameObject* Collider::attachedObject() const { return &gameObject(); }
 
-void Collider::onEnable() { physics::PhysicsWorld::of(gameObject().engine()).add(*this); }
+void Collider::onEnable() {
+    if (auto* world = gameObject().engine().find<physics::PhysicsWorld>()) {
+        world->add(*this);
+        return;
+    }
+    static bool warned = false;  // once per run: a test or tool that needs no physics says nothing
+    if (!std::exchange(warned, true))
+        Log::warning("Collider on '" + gameObject().name + "' is not hittable: its engine has no physics world "
+                     "(add it with engine.add<physics::PhysicsWorld>())");
+}
 
 void Collider::onDisable() {
     if (world_) world_->remove(*this);

@@ -37,7 +37,8 @@ public:
     /// Which shape this is, for code that needs the concrete class.
     ColliderKind kind() const { return kind_; }
 
-    /// Joins the physics world of its engine (made on first use).
+    /// Joins the physics world of its engine (engine.get<physics::PhysicsWorld>()); with none, it
+    /// stays out of every ray cast and a warning says so once.
     void onEnable() final;
     /// Leaves the physics world; trigger contacts end without exit calls.
     void onDisable() final;

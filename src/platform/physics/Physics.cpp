@@ -12,7 +12,7 @@ GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameOb
 Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
 
 bool Physics::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask, bool hitTriggers) {
-    return physics::PhysicsWorld::of(Engine::instance()).raycast(ray, hit, maxDistance, layerMask, hitTriggers);
+    return Engine::instance().get<physics::PhysicsWorld>().raycast(ray, hit, maxDistance, layerMask, hitTriggers);
 }
 
 bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
@@ -21,10 +21,10 @@ bool Physics::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDis
 }
 
 std::vector<RaycastHit> Physics::raycastAll(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers) {
-    return physics::PhysicsWorld::of(Engine::instance()).raycastAll(ray, maxDistance, layerMask, hitTriggers);
+    return Engine::instance().get<physics::PhysicsWorld>().raycastAll(ray, maxDistance, layerMask, hitTriggers);
 }
 
-void Physics::syncTransforms() { physics::PhysicsWorld::of(Engine::instance()).sync(true); }
+void Physics::syncTransforms() { Engine::instance().get<physics::PhysicsWorld>().sync(true); }
 
 bool Physics::overlap(const Collider& a, const Collider& b) {
     return physics::shapesOverlap(physics::worldShapeOf(a), physics::worldShapeOf(b));

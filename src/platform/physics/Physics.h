@@ -1,5 +1,6 @@
 #pragma once
-// Ray casts against the colliders of the current engine.
+// Ray casts against the colliders of the current engine (its physics world; a cast in an engine
+// without one throws std::logic_error naming the missing system).
 //
 //   RaycastHit hit;
 //   if (Physics::raycast(camera.screenPointToRay(tap), hit, 200.f)) pick(hit.collider->gameObject());

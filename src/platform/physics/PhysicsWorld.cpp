@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <memory>
-#include <unordered_map>
 
 namespace tov::physics {
 
@@ -18,28 +16,6 @@ namespace {
 constexpr std::size_t kMaxLoose = 16;
 // A refitted tree this much worse than when it was built is built anew.
 constexpr float kMaxRefitCost = 1.6f;
-
-struct WorldTable {
-    std::unordered_map<const Engine*, PhysicsWorld*> worlds;
-    const Engine* lastEngine = nullptr;  // the last lookup, so most queries skip the map
-    PhysicsWorld* lastWorld = nullptr;
-};
-
-WorldTable& table() {
-    static auto* t = new WorldTable;  // never freed: engines may outlive static destruction order
-    return *t;
-}
-
-// Owned by the engine's physics hook, so the world goes when the engine drops its hooks.
-struct WorldHolder {
-    std::unique_ptr<PhysicsWorld> world;
-    const Engine* engine = nullptr;
-    ~WorldHolder() {
-        WorldTable& t = table();
-        t.worlds.erase(engine);
-        if (t.lastEngine == engine) t.lastEngine = nullptr, t.lastWorld = nullptr;
-    }
-};
 
 void fillKey(const Collider& c, float key[7]) {
     if (c.kind() == ColliderKind::Box) {
@@ -67,34 +43,11 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 
 } // namespace
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {}
+PhysicsWorld::PhysicsWorld(Engine& engine) : System(engine) {}
 
 PhysicsWorld::~PhysicsWorld() {
     for (Entry& e : entries_)
         if (e.collider) e.collider->world_ = nullptr;
-}
-
-PhysicsWorld& PhysicsWorld::of(Engine& engine) {
-    WorldTable& t = table();
-    if (t.lastEngine == &engine) return *t.lastWorld;
-    PhysicsWorld* w = existing(engine);
-    if (!w) {
-        auto holder = std::make_shared<WorldHolder>();
-        holder->world = std::make_unique<PhysicsWorld>(engine);
-        holder->engine = &engine;
-        w = holder->world.get();
-        t.worlds[&engine] = w;
-        engine.addPhysicsHook([holder] { holder->world->step(); });
-    }
-    t.lastEngine = &engine;
-    t.lastWorld = w;
-    return *w;
-}
-
-PhysicsWorld* PhysicsWorld::existing(const Engine& engine) {
-    WorldTable& t = table();
-    auto it = t.worlds.find(&engine);
-    return it == t.worlds.end() ? nullptr : it->second;
 }
 
 int PhysicsWorld::treeSize() const {
@@ -452,8 +405,8 @@ void PhysicsWorld::notify(Collider& self, Collider& other, bool enter) {
     for (const Ref<Component>& ref : targets) {
         Component* c = ref.get();
         if (!c || !c->isActiveAndEnabled() || !otherRef) continue;
-        if (enter) engine_.safeCall(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
-        else engine_.safeCall(*c, "onTriggerExit", [&] { c->onTriggerExit(other); });
+        if (enter) engine().safeCall(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
+        else engine().safeCall(*c, "onTriggerExit", [&] { c->onTriggerExit(other); });
     }
 }
 

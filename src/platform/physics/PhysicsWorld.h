@@ -1,8 +1,9 @@
 #pragma once
 // The colliders of one engine, the hierarchy over them and the trigger bookkeeping.
 //
-// A world is made for an engine the first time something needs it (a collider becoming enabled,
-// or a ray cast); it then runs after every physics step of that engine and goes with the engine.
+// The world is a system of its engine (engine.add<physics::PhysicsWorld>()): colliders of the
+// engine join it when they become enabled, it runs in the engine's physics-step phase (after the
+// components' fixedUpdate) and it goes with the engine.
 // Before each query and each step it catches up with moved colliders: one counter tells whether
 // any transform has changed at all, so a scene that stands still pays nothing per query. Moved
 // colliders are refitted in place; new ones wait in a short list until the next step (or until
@@ -10,6 +11,7 @@
 
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/System.h"
 #include "platform/physics/Bvh.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/Shapes.h"
@@ -26,19 +28,15 @@ class Transform;
 
 namespace tov::physics {
 
-class PhysicsWorld {
+class PhysicsWorld : public System {
 public:
-    /// An empty world for `engine`; use of() instead, which also hooks it into the engine.
+    /// An empty world for `engine`; made by engine.add<physics::PhysicsWorld>().
     explicit PhysicsWorld(Engine& engine);
     /// Lets go of every collider still in it (they then belong to no world).
-    ~PhysicsWorld();
-    PhysicsWorld(const PhysicsWorld&) = delete;
-    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    ~PhysicsWorld() override;
 
-    /// The world of `engine`, made (and hooked into its physics steps) on first use.
-    static PhysicsWorld& of(Engine& engine);
-    /// The world of `engine` if one has been made, else nullptr.
-    static PhysicsWorld* existing(const Engine& engine);
+    /// The physics-step phase: step().
+    void physicsStep() override { step(); }
 
     /// Takes a collider in (it becomes hittable at once).
     void add(Collider& collider);
@@ -101,7 +99,6 @@ private:
         std::uint64_t version = 0;
     };
 
-    Engine& engine_;
     std::vector<Entry> entries_;
     std::vector<Watch> watch_;
     std::vector<std::uint32_t> free_;

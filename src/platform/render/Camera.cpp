@@ -4,6 +4,7 @@
 #include "platform/GameObject.h"
 #include "platform/Screen.h"
 #include "platform/Transform.h"
+#include "platform/render/RenderWorld.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -13,17 +14,6 @@
 namespace tov {
 
 namespace {
-
-// Every camera object alive, in creation order. Queries filter it by engine and activity, so a
-// camera never has to be told when its object changes state.
-struct CameraList {
-    std::vector<Camera*> cameras;
-    std::uint64_t nextSequence = 1;
-};
-CameraList& cameraList() {
-    static CameraList list;
-    return list;
-}
 
 using DVec3 = glm::dvec3;
 using DVec4 = glm::dvec4;
@@ -60,24 +50,20 @@ std::string FieldCodec<Vec4>::read(const Value& v, FieldContext&, Vec4& out) {
     return std::string("expected an array of 4 numbers, got ") + v.typeName();
 }
 
-Camera::Camera() {
-    auto& list = cameraList();
-    sequence_ = list.nextSequence++;
-    list.cameras.push_back(this);
-}
+Camera::Camera() = default;
 
 Camera::~Camera() {
-    auto& cams = cameraList().cameras;
-    cams.erase(std::remove(cams.begin(), cams.end(), this), cams.end());
+    if (renderWorld_) renderWorld_->remove(*this);
 }
 
 std::vector<Camera*> Camera::allCameras() {
+    // The render world lists every camera of its engine; which of them count is asked here, so a
+    // camera never has to tell anyone when its object changes state.
     std::vector<Camera*> out;
-    Engine* engine = Engine::current();
-    if (!engine) return out;
-    for (Camera* c : cameraList().cameras)
-        if (c->isActiveAndEnabled() && &c->gameObject().engine() == engine && !c->gameObject().destroyRequested())
-            out.push_back(c);
+    RenderWorld* world = RenderWorld::current();
+    if (!world) return out;
+    for (Camera* c : world->cameras())
+        if (c->isActiveAndEnabled() && !c->gameObject().destroyRequested()) out.push_back(c);
     return out;
 }
 

@@ -13,6 +13,8 @@
 
 namespace tov {
 
+class RenderWorld;
+
 /// A four-number field ([x, y, z, w], or {"x", "y", "width", "height"} for rectangles).
 template <> struct FieldCodec<Vec4> {
     static constexpr const char* typeName = "vec4 ([x, y, z, w] or {\"x\", \"y\", \"width\", \"height\"})";
@@ -46,7 +48,7 @@ public:
     /// The camera that draws the scene: the first enabled camera tagged "MainCamera" on an active
     /// object, in creation order; nullptr when there is none.
     static Camera* main();
-    /// Enabled cameras on active objects, in creation order.
+    /// Enabled cameras on active objects of the current engine (its render world), in creation order.
     static std::vector<Camera*> allCameras();
 
     bool rendersToTexture() const { return targetTextureSize.x > 0.f && targetTextureSize.y > 0.f; }
@@ -83,7 +85,8 @@ public:
     static std::vector<Camera*> inDrawOrder();
 
 private:
-    std::uint64_t sequence_ = 0;  // creation order
+    friend class RenderWorld;
+    RenderWorld* renderWorld_ = nullptr;  // the world listing it
     bool hasCustomProjection_ = false;
     Mat4 customProjection_{1.f};
 };

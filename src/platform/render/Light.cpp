@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
+#include "platform/render/RenderWorld.h"
 
 #include <algorithm>
 
@@ -10,33 +11,49 @@ namespace tov {
 
 namespace {
 template <class T>
-std::vector<T*>& listOf() {
-    static std::vector<T*> list;
-    return list;
-}
-template <class T>
-void removeFrom(std::vector<T*>& list, T* item) {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
-}
-template <class T>
 bool liveIn(const T* c, const Engine& engine) {
     return c->isActiveAndEnabled() && &c->gameObject().engine() == &engine && !c->gameObject().destroyRequested();
 }
 } // namespace
 
-Light::Light() { listOf<Light>().push_back(this); }
-Light::~Light() { removeFrom(listOf<Light>(), this); }
-const std::vector<Light*>& Light::all() { return listOf<Light>(); }
+Light::Light() = default;
+Light::~Light() {
+    if (renderWorld_) renderWorld_->remove(*this);
+}
+const std::vector<Light*>& Light::all() {
+    static const std::vector<Light*> none;
+    RenderWorld* world = RenderWorld::current();
+    return world ? world->lights() : none;
+}
 
-RenderSettings::RenderSettings() { listOf<RenderSettings>().push_back(this); }
-RenderSettings::~RenderSettings() { removeFrom(listOf<RenderSettings>(), this); }
-const std::vector<RenderSettings*>& RenderSettings::all() { return listOf<RenderSettings>(); }
+RenderSettings::RenderSettings() = default;
+RenderSettings::~RenderSettings() {
+    if (renderWorld_) renderWorld_->remove(*this);
+}
+const std::vector<RenderSettings*>& RenderSettings::all() {
+    static const std::vector<RenderSettings*> none;
+    RenderWorld* world = RenderWorld::current();
+    return world ? world->renderSettings() : none;
+}
+
+namespace {
+const std::vector<Light*>& lightsOf(const Engine& engine) {
+    static const std::vector<Light*> none;
+    RenderWorld* world = engine.find<RenderWorld>();
+    return world ? world->lights() : none;
+}
+const std::vector<RenderSettings*>& settingsOf(const Engine& engine) {
+    static const std::vector<RenderSettings*> none;
+    RenderWorld* world = engine.find<RenderWorld>();
+    return world ? world->renderSettings() : none;
+}
+} // namespace
 
 SceneLighting resolveLighting(const Engine& engine) {
     SceneLighting out;
     const RenderSettings defaults;  // not attached to anything: just the default values
     const RenderSettings* settings = &defaults;
-    for (const RenderSettings* s : RenderSettings::all())
+    for (const RenderSettings* s : settingsOf(engine))
         if (s != &defaults && liveIn(s, engine)) {
             settings = s;
             break;
@@ -52,7 +69,7 @@ SceneLighting resolveLighting(const Engine& engine) {
     out.shadowResolution = std::clamp(settings->shadowResolution, 256, 4096);
 
     const Light* sun = nullptr;
-    for (const Light* l : Light::all()) {
+    for (const Light* l : lightsOf(engine)) {
         if (!liveIn(l, engine)) continue;
         if (l->type == LightType::Directional) {
             if (!sun) sun = l;

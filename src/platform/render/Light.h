@@ -13,6 +13,7 @@
 namespace tov {
 
 class Engine;
+class RenderWorld;
 
 enum class LightType { Directional = 0, Point = 1 };
 
@@ -34,8 +35,12 @@ public:
     Light(const Light&) = delete;
     Light& operator=(const Light&) = delete;
 
-    /// Every light alive, whatever its state or engine.
+    /// Every light of the current engine's render world, whatever its state; empty without one.
     static const std::vector<Light*>& all();
+
+private:
+    friend class RenderWorld;
+    RenderWorld* renderWorld_ = nullptr;  // the world listing it
 };
 
 class RenderSettings : public Component {
@@ -55,7 +60,12 @@ public:
     RenderSettings(const RenderSettings&) = delete;
     RenderSettings& operator=(const RenderSettings&) = delete;
 
+    /// Every RenderSettings of the current engine's render world; empty without one.
     static const std::vector<RenderSettings*>& all();
+
+private:
+    friend class RenderWorld;
+    RenderWorld* renderWorld_ = nullptr;  // the world listing it
 };
 
 /// The lighting of one frame, resolved from the components of the current scene (or defaults).

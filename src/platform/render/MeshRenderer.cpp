@@ -3,32 +3,21 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Transform.h"
+#include "platform/render/RenderWorld.h"
 
 namespace tov {
 
-namespace {
-std::vector<MeshRenderer*>& rendererList() {
-    static std::vector<MeshRenderer*> list;
-    return list;
-}
-} // namespace
-
-MeshRenderer::MeshRenderer() {
-    auto& list = rendererList();
-    listIndex_ = list.size();
-    list.push_back(this);
-}
+MeshRenderer::MeshRenderer() = default;
 
 MeshRenderer::~MeshRenderer() {
-    auto& list = rendererList();
-    // Swap-remove: the last renderer takes this one's place.
-    MeshRenderer* last = list.back();
-    list[listIndex_] = last;
-    last->listIndex_ = listIndex_;
-    list.pop_back();
+    if (renderWorld_) renderWorld_->remove(*this);
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return rendererList(); }
+const std::vector<MeshRenderer*>& MeshRenderer::all() {
+    static const std::vector<MeshRenderer*> none;
+    RenderWorld* world = RenderWorld::current();
+    return world ? world->meshRenderers() : none;
+}
 
 Bounds MeshRenderer::localBounds() const { return mesh ? mesh.mesh->bounds : Bounds{}; }
 

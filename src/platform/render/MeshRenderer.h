@@ -14,6 +14,7 @@
 namespace tov {
 
 class GameObject;
+class RenderWorld;
 
 class MeshRenderer : public Component {
 public:
@@ -37,11 +38,14 @@ public:
     /// Shows the named mesh (see Meshes::get); false (error logged, mesh cleared) when unknown.
     bool setMesh(const std::string& name);
 
-    /// Every mesh renderer alive, whatever its state or engine (the renderer filters).
+    /// Every mesh renderer of the current engine's render world, whatever its state (the
+    /// renderer filters); empty without one.
     static const std::vector<MeshRenderer*>& all();
 
 private:
-    size_t listIndex_ = 0;
+    friend class RenderWorld;
+    RenderWorld* renderWorld_ = nullptr;  // the world listing it
+    size_t listIndex_ = 0;                // its place in that world's list
 };
 
 /// Every mesh renderer on `root` and below it, depth first; inactive objects too unless

@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderWorld.h"
 #include "platform/ui/UiDraw.h"
 
 namespace tov {
@@ -16,7 +17,9 @@ bool drawable(const MeshRenderer* r, const Engine* engine) {
 
 std::vector<MeshRenderer*> drawableRenderers(const Engine& engine) {
     std::vector<MeshRenderer*> out;
-    const auto& all = MeshRenderer::all();
+    RenderWorld* world = engine.find<RenderWorld>();
+    if (!world) return out;
+    const auto& all = world->meshRenderers();
     out.reserve(all.size());
     for (MeshRenderer* r : all)
         if (drawable(r, &engine)) out.push_back(r);

@@ -17,25 +17,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace tov {
 namespace {
-
-UiDrawList g_drawList;
-
-/// Which engine frame a hook last ran for: a second installUi on the same engine then finds the
-/// frame done and does nothing.
-struct LastRun {
-    Engine* engine = nullptr;
-    std::uint64_t frame = ~0ull;
-    bool claim(Engine& e) {
-        if (engine == &e && frame == e.frameCount()) return false;
-        engine = &e;
-        frame = e.frameCount();
-        return true;
-    }
-};
-LastRun g_lastStart, g_lastEnd;
 
 Color operator*(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -45,22 +30,6 @@ void prepareTrees() {
         if (auto* sa = go.getComponent<SafeArea>(); sa && sa->enabled()) sa->apply();
         if (auto* f = go.getComponent<InputField>(); f && f->enabled()) f->syncChildren();
     });
-}
-
-void frameStart(Engine& engine) {
-    if (!g_lastStart.claim(engine)) return;
-    Input::beginFrame();
-    if (Engine::current() != &engine) return;
-    prepareTrees();
-    EventSystem* es = uitree::rootCanvases().empty() ? EventSystem::existing() : &EventSystem::current();
-    if (es) es->processFrame();
-}
-
-void frameEnd(Engine& engine) {
-    if (!g_lastEnd.claim(engine)) return;
-    if (Engine::current() != &engine) return;
-    prepareTrees();
-    g_drawList = buildUiDrawList();
 }
 
 // ----------------------------------------------------------------------------------- emitting
@@ -224,16 +193,31 @@ UiDrawList buildOnce() {
 
 } // namespace
 
-void installUi(Engine& engine) {
-    g_lastStart = {};
-    g_lastEnd = {};
-    g_drawList.clear();
-    Engine* e = &engine;
-    engine.addFrameStartHook([e] { frameStart(*e); });
-    engine.addFrameEndHook([e] { frameEnd(*e); });
+UiSystem::UiSystem(Engine& engine) : System(engine) {
+    if (!engine.find<InputSystem>())
+        throw std::logic_error("the UiSystem reads this frame's input: add the InputSystem to the engine before it");
 }
 
-const UiDrawList& uiDrawList() { return g_drawList; }
+void UiSystem::frameStart() {
+    // Only the current engine's interface is looked at (the tree queries read the current engine).
+    if (Engine::current() != &engine()) return;
+    prepareTrees();
+    EventSystem* es = uitree::rootCanvases().empty() ? EventSystem::existing() : &EventSystem::current();
+    if (es) es->processFrame();
+}
+
+void UiSystem::lateUpdate() {
+    if (Engine::current() != &engine()) return;
+    prepareTrees();
+    drawList_ = buildUiDrawList();
+}
+
+const UiDrawList& uiDrawList() {
+    static const UiDrawList none;
+    Engine* engine = Engine::current();
+    UiSystem* ui = engine ? engine->find<UiSystem>() : nullptr;
+    return ui ? ui->drawList() : none;
+}
 
 UiDrawList buildUiDrawList() {
     // Glyphs drawn into the atlas while building may grow or wipe it, which moves the texture

@@ -1,34 +1,44 @@
 #pragma once
-// The interface system: input, pointer handling and the draw list, hooked into the engine's frame.
+// The interface system: pointer handling, clicks and typing, and the draw list, as a system of the
+// engine (engine.add<UiSystem>(), after the InputSystem).
 //
 // Where it runs in a frame (see Engine.h for the engine's own order):
 //
-//   frame-start hook (before anything else of the frame)
-//     1. Input::beginFrame()             the queued SDL and scripted events become this frame's state
-//     2. SafeArea components fit their rectangles; input fields show their text / placeholder
-//     3. EventSystem::processFrame()     hover, press (selects; a press elsewhere ends an edit),
+//   frame-start phase (after InputSystem: Input::beginFrame() made the queued events this frame's)
+//     1. SafeArea components fit their rectangles; input fields show their text / placeholder
+//     2. EventSystem::processFrame()     hover, press (selects; a press elsewhere ends an edit),
 //                                        release over the pressed button = click: onClick runs here
-//     4. the edited InputField takes this frame's typing, Backspace, Return / Escape (onEndEdit)
+//     3. the edited InputField takes this frame's typing, Backspace, Return / Escape (onEndEdit)
 //   ... start(), fixedUpdate(), update(), routines, lateUpdate() of the game: they see this
 //       frame's input and the results of this frame's clicks ...
-//   frame-end hook (before the renderer's hook when installUi was called first)
-//     5. SafeArea and input fields again (the game may have changed them)
-//     6. every root Canvas is laid out and the draw list is built (uiDrawList())
+//   late-update phase (after every component's lateUpdate, before the render phase draws it)
+//     4. SafeArea and input fields again (the game may have changed them)
+//     5. every root Canvas is laid out and the draw list is built (drawList())
 //
 // Everything here works without a window or GL: the draw list is plain data.
 
+#include "platform/System.h"
 #include "platform/ui/UiDraw.h"
 
 namespace tov {
 
-class Engine;
+class UiSystem : public System {
+public:
+    /// Throws std::logic_error when `engine` has no InputSystem yet: input must come first.
+    explicit UiSystem(Engine& engine);
+    void frameStart() override;
+    void lateUpdate() override;
 
-/// Installs the interface system's frame-start and frame-end hooks on `engine` (once per engine;
-/// a second call on the same engine adds nothing that runs twice).
-void installUi(Engine& engine);
-/// The draw list built at the end of the last frame (empty before the first).
+    /// The draw list built in the late-update phase of the last frame (empty before the first).
+    const UiDrawList& drawList() const { return drawList_; }
+
+private:
+    UiDrawList drawList_;
+};
+
+/// The draw list of the current engine's interface system (empty without one).
 const UiDrawList& uiDrawList();
-/// Builds the draw list of the interface as it is now (the frame-end hook uses it; tests too).
+/// Builds the draw list of the interface as it is now (the interface system uses it; tests too).
 UiDrawList buildUiDrawList();
 
 } // namespace tov

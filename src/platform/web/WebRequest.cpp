@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace tov {
@@ -104,7 +103,6 @@ public:
 
     void start(const std::shared_ptr<WebTransfer>& t) {
         t->sent = true;
-        hookCurrentEngine();
         if (std::string reason = refuseReason(t->url); !reason.empty()) {
             t->error = reason;
             t->done = true;
@@ -146,6 +144,7 @@ public:
             return;
         }
         active_.push_back(t);
+        warnWithoutWebSystem();
         poll();
     }
 
@@ -170,17 +169,14 @@ private:
         if (!multi_) Log::error("web requests: the transfer service could not be created");
     }
 
-    /// The current engine advances the transfers at the start of each frame; registered once per
-    /// engine (the guard forgets the engine when its hooks are destroyed with it).
-    void hookCurrentEngine() {
+    /// Transfers advance in the frame-start phase of an engine's WebSystem (and whenever a
+    /// request is checked): say once when a transfer starts where no frame will advance it.
+    void warnWithoutWebSystem() {
         Engine* engine = Engine::current();
-        if (!engine || hooked_.count(engine)) return;
-        struct Guard {
-            Engine* engine;
-            ~Guard() { WebService::get().hooked_.erase(engine); }
-        };
-        hooked_.insert(engine);
-        engine->addFrameStartHook([guard = std::make_shared<Guard>(Guard{engine})] { WebService::get().poll(); });
+        if (warned_ || (engine && engine->find<WebSystem>())) return;
+        warned_ = true;
+        Log::warning("web requests: the running engine has no WebSystem, so transfers only advance while a "
+                     "request is checked (add it with engine.add<WebSystem>())");
     }
 
     void finish(CURL* easy, CURLcode result) {
@@ -211,7 +207,7 @@ private:
 
     CURLM* multi_ = nullptr;
     std::vector<std::shared_ptr<WebTransfer>> active_;
-    std::set<Engine*> hooked_;
+    bool warned_ = false;
 };
 
 } // namespace

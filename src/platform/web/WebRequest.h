@@ -8,8 +8,8 @@
 //       else use(request.text());
 //   }
 //
-// Transfers run on libcurl's multi interface and never block: the engine that was current when
-// a request was sent advances every transfer at the start of each of its frames (and so does
+// Transfers run on libcurl's multi interface (one for the process) and never block: an engine's
+// WebSystem advances every transfer in the frame-start phase of each of its frames (and so does
 // each check of isDone()). Certificates are always checked against the trusted authorities
 // (peer and host name); only https is spoken, no proxy is used.
 //
@@ -25,6 +25,7 @@
 //     setting "WEB_CA_FILE", else the system's bundle.
 
 #include "platform/Routine.h"
+#include "platform/System.h"
 
 #include <cstddef>
 #include <memory>
@@ -94,13 +95,21 @@ public:
     /// everything else is percent-encoded.
     static std::string escapeQueryValue(std::string_view value);
 
-    /// Advances every transfer; normally the frame loop does this.
+    /// Advances every transfer; normally the WebSystem does this every frame.
     static void pollAll();
     /// Transfers started and not yet ended, released requests included.
     static std::size_t transfersInFlight();
 
 private:
     std::shared_ptr<detail::WebTransfer> transfer_;
+};
+
+/// The web client as a system of the engine: advances every transfer at the start of each frame,
+/// so a request that nobody checks (a released one) still goes on and ends.
+class WebSystem : public System {
+public:
+    using System::System;
+    void frameStart() override { WebRequest::pollAll(); }
 };
 
 } // namespace tov

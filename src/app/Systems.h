@@ -1,0 +1,40 @@
+#pragma once
+// The game's systems, added to an engine in one place and in one order. Inside each phase of a
+// frame (see platform/System.h) they run in this order:
+//
+//   InputSystem     frame start: the queued events become this frame's input
+//   WebSystem       frame start: web transfers advance
+//   UiSystem        frame start: pointers, clicks, typing; late update: layout and draw list
+//   PhysicsWorld    physics step: colliders catch up, trigger enter and exit calls
+//   RenderWorld     (no phase) the mesh renderers, cameras and lights of the engine
+//   AudioSystem     (no phase) the sound device or the silent driver
+//   RenderSystem    render: the frame, with the interface's draw list on top
+//
+// The network client (frame start: poll; frame end: send) and the AR bridge (before update: the
+// camera pose and the planes) will join this list.
+
+#include <string>
+
+namespace tov {
+
+class Engine;
+
+enum class RendererKind {
+    Null,    // works the frame out and draws nothing (headless)
+    OpenGL,  // draws into the current GL context (a window must be open)
+};
+
+struct SystemsConfig {
+    RendererKind renderer = RendererKind::Null;
+    bool silentAudio = true;  // the silent driver instead of the sound device
+
+    /// No window, no GPU, no sound card: tests and --headless runs.
+    static SystemsConfig headless() { return {}; }
+};
+
+/// Adds the game's systems to `engine` (once per engine). Answers an empty string, or why a system
+/// could not start (the OpenGL renderer without a usable context); the engine then has the
+/// systems before that one.
+std::string installSystems(Engine& engine, const SystemsConfig& config);
+
+} // namespace tov
