@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -179,7 +180,12 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     tov::webhost::WebHostServer server(config);
-    server.setAccessLog([](const std::string& line) { std::cerr << line << std::endl; });
+    // one line at a time from the connections' threads
+    std::mutex logMutex;
+    server.setAccessLog([&logMutex](const std::string& line) {
+        std::lock_guard lock(logMutex);
+        std::cerr << line << std::endl;
+    });
     std::string error;
     switch (server.open(error)) {
     case tov::webhost::OpenFailure::None: break;
