@@ -8,6 +8,7 @@
 #include "menu/LevelCatalogue.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -358,16 +359,19 @@ TEST(WebHostLimits, TheStatsPageShowsFiftyRowsAPage) {
     ASSERT_TRUE(TestPki::get().ok);
     std::vector<std::string> levels;
     for (int i = 0; i < 120; ++i) levels.push_back("Level " + std::to_string(1000 + i));
-    LocalHost host = makeHost([&](webhost::ServerConfig& c) { c.levelIds = levels; });
+    // a database the host finds on start: 120 levels started once each (one transaction, fast)
+    LocalHost host = makeHost([&](webhost::ServerConfig& c) {
+        c.levelIds = levels;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(c.dbFile.c_str(), &db), SQLITE_OK);
+        std::string sql = "CREATE TABLE level_plays (level TEXT PRIMARY KEY NOT NULL, plays INTEGER NOT NULL,"
+                          " last_played TEXT NOT NULL); BEGIN;";
+        for (const auto& id : levels) sql += "INSERT INTO level_plays VALUES ('" + id + "', 1, '2026-01-01 00:00:00');";
+        EXPECT_EQ(sqlite3_exec(db, (sql + "COMMIT;").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    });
     TlsTestClient client;
     ASSERT_TRUE(client.connect(host.port()));
-    std::string all;
-    for (const auto& id : levels) all += request("/playstats.php?levelid=" + WebRequest::escapeQueryValue(id));
-    ASSERT_TRUE(client.send(all));
-    for (size_t i = 0; i < levels.size(); ++i) {
-        auto answer = client.readResponse();
-        ASSERT_TRUE(answer && answer->status == 200) << i;
-    }
     struct Case {
         std::string target;
         int status, rows;
