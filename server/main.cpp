@@ -1,7 +1,8 @@
 // tovalinn-webhost: the game's own small web host (announcements and play statistics).
 //
 // Exit codes: 0 stopped by SIGINT/SIGTERM, 1 serving failed, 2 bad command line,
-// 3 a file cannot be used (certificate, key, announcements, database), 4 cannot listen.
+// 3 a file cannot be used (certificate, key, announcements, database, levels), 4 cannot listen
+// (also when another copy holds the port).
 
 #include "WebHostServer.h"
 
