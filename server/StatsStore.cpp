@@ -7,7 +7,7 @@ namespace tov::webhost {
 StatsStore::~StatsStore() { close(); }
 
 void StatsStore::finalizeAll() {
-    for (sqlite3_stmt** s : {&recordStmt_, &listStmt_, &playsStmt_}) {
+    for (sqlite3_stmt** s : {&recordStmt_, &listStmt_, &playsStmt_, &summaryStmt_}) {
         sqlite3_finalize(*s);
         *s = nullptr;
     }
@@ -51,7 +51,9 @@ bool StatsStore::open(const std::string& path, std::string& error) {
         {&recordStmt_,
          "INSERT INTO level_plays (level, plays, last_played) VALUES (?1, 1, ?2) "
          "ON CONFLICT (level) DO UPDATE SET plays = plays + 1, last_played = excluded.last_played"},
-        {&listStmt_, "SELECT level, plays, last_played FROM level_plays ORDER BY plays DESC, level ASC"},
+        {&listStmt_, "SELECT level, plays, last_played FROM level_plays ORDER BY plays DESC, level ASC "
+                     "LIMIT ?2 OFFSET ?1"},
+        {&summaryStmt_, "SELECT COUNT(*), COALESCE(SUM(plays), 0) FROM level_plays"},
         {&playsStmt_, "SELECT plays FROM level_plays WHERE level = ?1"},
     };
     for (auto& s : statements) {
@@ -85,11 +87,15 @@ bool StatsStore::record(const std::string& level, const std::string& when, std::
     return true;
 }
 
-std::vector<StatsStore::Entry> StatsStore::entries() const {
+std::vector<StatsStore::Entry> StatsStore::entries() const { return entries(0, -1); }
+
+std::vector<StatsStore::Entry> StatsStore::entries(long long first, long long count) const {
     std::lock_guard lock(mutex_);
     std::vector<Entry> out;
     if (!db_) return out;
     sqlite3_reset(listStmt_);
+    sqlite3_bind_int64(listStmt_, 1, first);
+    sqlite3_bind_int64(listStmt_, 2, count);  // negative: no limit
     while (sqlite3_step(listStmt_) == SQLITE_ROW) {
         Entry e;
         auto text = [this](int column) {
@@ -104,6 +110,19 @@ std::vector<StatsStore::Entry> StatsStore::entries() const {
     }
     sqlite3_reset(listStmt_);
     return out;
+}
+
+StatsStore::Summary StatsStore::summary() const {
+    std::lock_guard lock(mutex_);
+    Summary s;
+    if (!db_) return s;
+    sqlite3_reset(summaryStmt_);
+    if (sqlite3_step(summaryStmt_) == SQLITE_ROW) {
+        s.levels = sqlite3_column_int64(summaryStmt_, 0);
+        s.plays = sqlite3_column_int64(summaryStmt_, 1);
+    }
+    sqlite3_reset(summaryStmt_);
+    return s;
 }
 
 long long StatsStore::plays(const std::string& level) const {

@@ -30,8 +30,17 @@ public:
 
     /// Counts one start of `level` at `when`; false with `error` set when the write failed.
     bool record(const std::string& level, const std::string& when, std::string& error);
+    /// How many levels have rows and how many starts they hold together.
+    struct Summary {
+        long long levels = 0;
+        long long plays = 0;
+    };
+
     /// Every level, most played first (then by name).
     std::vector<Entry> entries() const;
+    /// At most `count` levels from position `first` (0-based) of that order.
+    std::vector<Entry> entries(long long first, long long count) const;
+    Summary summary() const;
     /// How often `level` was started (0 for a level never seen).
     long long plays(const std::string& level) const;
 
@@ -43,6 +52,7 @@ private:
     sqlite3_stmt* recordStmt_ = nullptr;
     sqlite3_stmt* listStmt_ = nullptr;
     sqlite3_stmt* playsStmt_ = nullptr;
+    sqlite3_stmt* summaryStmt_ = nullptr;
 };
 
 } // namespace tov::webhost

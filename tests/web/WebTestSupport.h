@@ -73,7 +73,9 @@ struct TestPki {
 /// The game's web host serving in a thread of this process.
 class LocalHost {
 public:
-    LocalHost(const std::string& cert, const std::string& key, const std::string& announcementsText)
+    /// `adjust` may change the host's settings (limits, level ids) before it opens.
+    LocalHost(const std::string& cert, const std::string& key, const std::string& announcementsText,
+              const std::function<void(webhost::ServerConfig&)>& adjust = {})
         : dir_() {
         webhost::ServerConfig config;
         config.certFile = cert;
@@ -81,6 +83,7 @@ public:
         config.announcementsFile = announcementsFile();
         config.dbFile = dir_.path() + "/playstats.db";
         config.port = 0;
+        if (adjust) adjust(config);
         setAnnouncements(announcementsText);
         server_ = std::make_unique<webhost::WebHostServer>(config);
         server_->setAccessLog([this](const std::string& line) {
@@ -99,6 +102,8 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
+    int port() const { return server_->port(); }
+    std::string dbFile() const { return dir_.path() + "/playstats.db"; }
     std::string address() const { return "https://127.0.0.1:" + std::to_string(server_->port()) + "/"; }
     std::string announcementsFile() const { return dir_.path() + "/announcements.json"; }
     void setAnnouncements(const std::string& text) const { dir_.write("announcements.json", text); }

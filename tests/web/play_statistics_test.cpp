@@ -57,7 +57,13 @@ protected:
     }
 
     WebSettings settings{TestPki::get().caCert};
-    LocalHost host{TestPki::get().serverCert, TestPki::get().serverKey, "{}"};
+    // the catalogue's levels and the odd names the tests below need
+    LocalHost host{TestPki::get().serverCert, TestPki::get().serverKey, "{}", [](webhost::ServerConfig& c) {
+                       for (std::string id : {"<script>alert(1)</script>", "Tom & Jerry's \"Hunt\"", "Grüße"})
+                           c.levelIds.push_back(id);
+                       c.levelIds.push_back(std::string(webhost::WebHostServer::MAX_LEVEL_ID_BYTES, 'a'));
+                       c.levelIds.push_back(std::string(webhost::WebHostServer::MAX_LEVEL_ID_BYTES + 1, 'a'));
+                   }};
 };
 
 TEST_F(PlayStatisticsTest, OneRequestPerLevelLoadInSinglePlayerAndAsHostNoneAsClient) {

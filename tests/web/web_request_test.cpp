@@ -151,11 +151,11 @@ TEST_F(WebRequestTest, CertificatesThatFailValidationAreRefusedBeforeAnyRequest)
 TEST_F(WebRequestTest, AReleasedRequestStillReachesTheHost) {
     LocalHost host(TestPki::get().serverCert, TestPki::get().serverKey, "{}");
     {
-        WebRequest request(host.address() + "playstats.php?levelid=" + WebRequest::escapeQueryValue("Metro Polis"));
+        WebRequest request(host.address() + "playstats.php?levelid=" + WebRequest::escapeQueryValue("Big Map"));
         request.send();
     }  // released at once, as when the menu scene ends in the frame the request went out
     EXPECT_TRUE(test::stepUntil(engine, [] { return WebRequest::transfersInFlight() == 0; }));
-    EXPECT_EQ(host.stats().plays("Metro Polis"), 1);
+    EXPECT_EQ(host.stats().plays("Big Map"), 1);
 }
 
 // Transfers advance in the frames of an engine with the web system, and only there: neither an

@@ -2,6 +2,7 @@
 // 127.0.0.1 that counts a level start in its database file and stops cleanly on SIGTERM.
 
 #include "StatsStore.h"
+#include "TlsTestClient.h"
 #include "WebTestSupport.h"
 #include "menu/PlayStatistics.h"
 
@@ -116,6 +117,8 @@ TEST(WebHostProgram, CommandLineErrorsHaveClearMessagesAndExitCodes) {
     const std::string notAKey = dir.write("not-a-key.pem", "this is no key\n");
     const std::string db = dir.path() + "/stats.db";
     const std::string missing = dir.path() + "/missing.pem";
+    const std::string noLevels = dir.write("no-levels.txt", "# nothing here\n\n");
+    const std::string badLevels = dir.write("bad-levels.txt", "House\nBad\x01Level\n");
     struct Case {
         std::string name;
         std::vector<std::string> args;
@@ -136,6 +139,14 @@ TEST(WebHostProgram, CommandLineErrorsHaveClearMessagesAndExitCodes) {
          "cannot use the certificate"},
         {"database in a missing folder", {"--cert", pki.serverCert, "--key", pki.serverKey, "--announcements", doc, "--db",
                                           dir.path() + "/no/such/folder/stats.db"}, 3, "cannot open the database"},
+        {"missing levels file", {"--cert", pki.serverCert, "--key", pki.serverKey, "--announcements", doc, "--db", db,
+                                 "--levels", missing}, 3, "cannot read the levels (--levels) file '" + missing + "'"},
+        {"levels file without ids", {"--cert", pki.serverCert, "--key", pki.serverKey, "--announcements", doc, "--db", db,
+                                     "--levels", noLevels}, 3, "no level ids in '" + noLevels + "'"},
+        {"levels file with a bad id", {"--cert", pki.serverCert, "--key", pki.serverKey, "--announcements", doc, "--db", db,
+                                       "--levels", badLevels}, 3, "line 2 of '" + badLevels + "' is no level id"},
+        {"limit that is no number", {"--max-connections", "many"}, 2, "--max-connections wants a number from 1"},
+        {"timeout that is no number", {"--request-timeout", "0"}, 2, "--request-timeout wants seconds"},
         {"address that is not ours", {"--cert", pki.serverCert, "--key", pki.serverKey, "--announcements", doc, "--db", db,
                                       "--bind", "256.1.1.1", "--port", "0"}, 4, "cannot listen on 256.1.1.1"},
     };
@@ -194,6 +205,57 @@ TEST(WebHostProgram, ServesOnLoopbackCountsIntoItsDatabaseAndStopsOnSigterm) {
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].level, "Eat Pray Hunt");  // most played first
     EXPECT_TRUE(std::regex_match(entries[0].lastPlayed, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+}
+
+TEST(WebHostProgram, ASecondCopyOnAHeldPortExitsWithCode4) {
+    ASSERT_TRUE(TestPki::get().ok);
+    const TestPki& pki = TestPki::get();
+    test::LocalHost first(pki.serverCert, pki.serverKey, R"({"announcements": []})");
+    TempDir dir;
+    const std::string doc = dir.write("announcements.json", R"({"announcements": []})");
+    const std::string port = std::to_string(first.port());
+    HostProcess second({"--cert", pki.serverCert, "--key", pki.serverKey, "--announcements", doc, "--db",
+                        dir.path() + "/stats.db", "--port", port, "--bind", "127.0.0.1"});
+    ASSERT_TRUE(second.started());
+    if (second.waitForLine(std::regex("listening on"), 2.0)) {
+        kill(second.pid(), SIGTERM);
+        second.exitCode();
+        FAIL() << "a second host listens on port " << port << " beside the first";
+    }
+    EXPECT_EQ(second.exitCode(), 4);
+    EXPECT_NE(second.errorText().find("cannot listen on 127.0.0.1 port " + port), std::string::npos);
+}
+
+TEST(WebHostProgram, CountsOnlyTheLevelsOfItsLevelsFile) {
+    ASSERT_TRUE(TestPki::get().ok);
+    const TestPki& pki = TestPki::get();
+    TempDir dir;
+    const std::string doc = dir.write("announcements.json", R"({"announcements": []})");
+    const std::string levels = dir.write("levels.txt", "# levels of this season\nHouse\n\nNew Level\r\n");
+    const std::string db = dir.path() + "/stats.db";
+    HostProcess host({"--cert", pki.serverCert, "--key", pki.serverKey, "--announcements", doc, "--db", db, "--port",
+                      "0", "--levels", levels});
+    ASSERT_TRUE(host.started());
+    auto listening = host.waitForLine(std::regex(R"(listening on https://127\.0\.0\.1:([0-9]+)/)"));
+    ASSERT_TRUE(listening) << host.errorText();
+    test::TlsTestClient client;
+    ASSERT_TRUE(client.connect(std::stoi((*listening)[1].str())));
+    ASSERT_TRUE(client.send("GET /playstats.php?levelid=New+Level HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                            "GET /playstats.php?levelid=House HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"
+                            "GET /playstats.php?levelid=Big+Map HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    for (int expected : {200, 200, 400}) {
+        auto answer = client.readResponse();
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->status, expected);
+    }
+    ASSERT_EQ(kill(host.pid(), SIGTERM), 0);
+    EXPECT_EQ(host.exitCode(), 0);
+    webhost::StatsStore store;
+    std::string error;
+    ASSERT_TRUE(store.open(db, error)) << error;
+    EXPECT_EQ(store.plays("New Level"), 1);
+    EXPECT_EQ(store.plays("House"), 1);
+    EXPECT_EQ(store.plays("Big Map"), 0);
 }
 
 } // namespace
