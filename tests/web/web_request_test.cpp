@@ -170,17 +170,17 @@ TEST_F(WebRequestTest, OnlyAnEngineWithTheWebSystemAdvancesTransfers) {
     }
     {
         Engine bare;  // often at the address `gone` had
-        WebRequest(host.address() + "playstats.php?levelid=Waiting").send();
+        WebRequest(host.address() + "playstats.php?levelid=North_Pole").send();
         ASSERT_EQ(WebRequest::transfersInFlight(), 1u);
         for (int i = 0; i < 30; ++i) {
             bare.step(0.02f);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         EXPECT_EQ(WebRequest::transfersInFlight(), 1u) << "a frame without the web system advanced the transfer";
-        EXPECT_EQ(host.stats().plays("Waiting"), 0);
+        EXPECT_EQ(host.stats().plays("North_Pole"), 0);
     }
     EXPECT_TRUE(test::stepUntil(engine, [] { return WebRequest::transfersInFlight() == 0; }));
-    EXPECT_EQ(host.stats().plays("Waiting"), 1);
+    EXPECT_EQ(host.stats().plays("North_Pole"), 1);
 }
 
 } // namespace
