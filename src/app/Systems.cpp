@@ -2,6 +2,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/PrefsSystem.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GLRenderer.h"
@@ -33,6 +34,7 @@ std::string installSystems(Engine& engine, const SystemsConfig& config) {
     engine.add<RenderWorld>();
     engine.add<AudioSystem>(config.silentAudio);
     engine.add<RenderSystem>(std::move(renderer));
+    engine.add<PrefsSystem>();
     return {};
 }
 

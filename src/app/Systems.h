@@ -9,6 +9,7 @@
 //   RenderWorld     (no phase) the mesh renderers, cameras and lights of the engine
 //   AudioSystem     (no phase) the sound device or the silent driver
 //   RenderSystem    render: the frame, with the interface's draw list on top
+//   PrefsSystem     frame end: settings the disk refused earlier are tried again
 //
 // The network client (frame start: poll; frame end: send) and the AR bridge (before update: the
 // camera pose and the planes) will join this list.

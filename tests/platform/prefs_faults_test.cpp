@@ -3,7 +3,9 @@
 
 #include "platform/FaultyVfs.h"
 #include "platform/Log.h"
+#include "platform/Engine.h"
 #include "platform/Prefs.h"
+#include "platform/PrefsSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -625,6 +627,34 @@ TEST_F(PrefsFaultTest, FacadeForwardsTheStatus) {
     EXPECT_TRUE(tov::Prefs::flush());
     EXPECT_TRUE(tov::Prefs::retry());
     EXPECT_EQ(DiskView(file()).intValue("medal"), 1);
+}
+
+// The engine's settings system tries the disk again every frame: a value the full disk refused
+// is saved by the first frame after the disk recovers, with no further write by the game.
+TEST_F(PrefsFaultTest, TheEngineRetriesPendingValuesEveryFrame) {
+    FaultyVfs vfs;
+    struct BackToMemory {
+        ~BackToMemory() { tov::Prefs::store().openInMemory(); }
+    } backToMemory;
+    ASSERT_TRUE(tov::Prefs::open(temp.path()));
+    tov::Prefs::store().setRetryInterval(std::chrono::milliseconds(0));
+    tov::Engine engine;
+    engine.add<tov::PrefsSystem>();
+    vfs.faults().writeRc = SQLITE_FULL;
+    {
+        LogCapture capture;
+        tov::Prefs::setInt("LEVEL_HIGHSCORE_House", 431);
+        engine.step(1.f / 60.f);
+    }
+    EXPECT_FALSE(tov::Prefs::isSaving());
+    EXPECT_EQ(DiskView(file()).intValue("LEVEL_HIGHSCORE_House"), -999);
+    vfs.clear();
+    {
+        LogCapture capture;
+        engine.step(1.f / 60.f);
+    }
+    EXPECT_TRUE(tov::Prefs::isSaving());
+    EXPECT_EQ(DiskView(file()).intValue("LEVEL_HIGHSCORE_House"), 431);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/Systems.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
+#include "platform/PrefsSystem.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -223,7 +224,7 @@ TEST_F(SystemsTest, TheGameAddsItsSystemsInOneOrder) {
     const std::vector<System*> expected{&engine.get<InputSystem>(),          &engine.get<WebSystem>(),
                                         &engine.get<UiSystem>(),             &engine.get<physics::PhysicsWorld>(),
                                         &engine.get<RenderWorld>(),          &engine.get<AudioSystem>(),
-                                        &engine.get<RenderSystem>()};
+                                        &engine.get<RenderSystem>(),         &engine.get<PrefsSystem>()};
     EXPECT_EQ(engine.systems(), expected);
     EXPECT_EQ(engine.get<RenderSystem>().renderer().description(), "no graphics (headless)");
     EXPECT_TRUE(engine.get<AudioSystem>().silent());
