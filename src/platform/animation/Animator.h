@@ -96,6 +96,7 @@ struct AnimatorControllerRef {
 template <> struct FieldCodec<AnimatorControllerRef> {
     static constexpr const char* typeName = "animation controller (name)";
     static std::string read(const Value& v, FieldContext&, AnimatorControllerRef& out);
+    static Value write(const AnimatorControllerRef& r) { return r.name.empty() ? Value() : Value::string(r.name); }
 };
 
 /// Told when the animator enters or leaves a state that lists it (by its registered name).

@@ -17,6 +17,9 @@ namespace tov {
 template <> struct FieldCodec<Vec4> {
     static constexpr const char* typeName = "vec4 ([x, y, z, w] or {\"x\", \"y\", \"width\", \"height\"})";
     static std::string read(const Value& v, FieldContext&, Vec4& out);
+    static Value write(const Vec4& v) {
+        return Value::array({Value::number(v.x), Value::number(v.y), Value::number(v.z), Value::number(v.w)});
+    }
 };
 
 enum class CameraClearFlags { Skybox = 0, SolidColor = 1, Depth = 2, Nothing = 3 };

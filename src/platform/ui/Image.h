@@ -30,6 +30,9 @@ struct SpriteBorder {
 template <> struct FieldCodec<SpriteBorder> {
     static constexpr const char* typeName = "border ([left, bottom, right, top] in sprite pixels)";
     static std::string read(const Value& v, FieldContext&, SpriteBorder& out);
+    static Value write(const SpriteBorder& b) {
+        return Value::array({Value::number(b.left), Value::number(b.bottom), Value::number(b.right), Value::number(b.top)});
+    }
 };
 
 namespace ui {
