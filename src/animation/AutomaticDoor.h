@@ -21,6 +21,8 @@ public:
     void start() override;
     void onTriggerEnter(Collider& other) override;
 
+    static void describe(ComponentDescription<AutomaticDoor>& d);
+
 private:
     Routine animateDoor();
 };

@@ -19,6 +19,8 @@ public:
 
     void start() override;
     void update() override;
+
+    static void describe(ComponentDescription<BlinkLights>& d);
 };
 
 } // namespace tov

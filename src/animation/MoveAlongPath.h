@@ -58,6 +58,8 @@ public:
     /// Where the five rays point: ahead, left edge, right edge, left quarter, right quarter.
     std::array<Vec3, 5> calculateLookAheadPositions() const;
 
+    static void describe(ComponentDescription<MoveAlongPath>& d);
+
 private:
     void arriveAt(const Waypoint& waypoint, float now);
     void restoreAnimator();

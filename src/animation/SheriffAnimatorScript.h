@@ -14,6 +14,8 @@ public:
     bool movedUp = false;    // the correction is in force
 
     void fixedUpdate() override;
+
+    static void describe(ComponentDescription<SheriffAnimatorScript>& d);
 };
 
 } // namespace tov

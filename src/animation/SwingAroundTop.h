@@ -22,6 +22,8 @@ public:
 
     void start() override;
     void fixedUpdate() override;
+
+    static void describe(ComponentDescription<SwingAroundTop>& d);
 };
 
 } // namespace tov

@@ -83,6 +83,8 @@ public:
     void update() override;
     void onDestroy() override;
 
+    static void describe(ComponentDescription<LevelManager>& d);
+
 private:
     Camera* fallbackCamera() const;
     Camera* pickCamera() const;
@@ -103,6 +105,8 @@ private:
 class LevelOver : public Component {
 public:
     void startOver();
+
+    static void describe(ComponentDescription<LevelOver>& d);
 };
 
 } // namespace tov

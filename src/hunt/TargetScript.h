@@ -19,6 +19,8 @@ public:
     float yOffset = 0.f;
     bool overrideIsStatic = false;
     bool isStatic = false;
+
+    static void describe(ComponentDescription<CustomFollowCamOffset>& d);
 };
 
 class TargetScript : public Component {
@@ -42,6 +44,8 @@ class Follow : public Component {
 public:
     Ref<GameObject> objectToFollow;
     void fixedUpdate() override;
+
+    static void describe(ComponentDescription<Follow>& d);
 };
 
 } // namespace tov

@@ -480,24 +480,17 @@ public:
             info.create = [] { return std::unique_ptr<Component>(std::make_unique<C>()); };
         info.hooks = componentHooksOf<C>();
         ComponentInfo& added = ComponentRegistry::instance().add(std::move(info));
-        d_ = &added;
         ComponentDescription<C> d(added);
-        if constexpr (requires { C::describe(d); }) C::describe(d);
+        // A describe() found in a base only would not fit: such a class must describe itself.
+        if constexpr (requires { &C::describe; }) C::describe(d);
     }
-    // Transitional: the chained form, until every class has its describe().
-    ComponentRegistration& base(const char* n) { ComponentDescription<C>(*d_).base(n); return *this; }
-    template <class... T> ComponentRegistration& field(T... t) { ComponentDescription<C>(*d_).field(t...); return *this; }
-    template <class... T> ComponentRegistration& method(T... t) { ComponentDescription<C>(*d_).method(t...); return *this; }
-
-private:
-    ComponentInfo* d_ = nullptr;
 };
 
 #define TOV_CAT_INNER(a, b) a##b
 #define TOV_CAT(a, b) TOV_CAT_INNER(a, b)
 /// Registers a component class under its own name; its static describe() lists the rest.
 #define TOV_COMPONENT(Class, description)                                                          \
-    [[maybe_unused]] static ::tov::ComponentRegistration<Class> TOV_CAT(tovRegistration_, __LINE__) = \
-        ::tov::ComponentRegistration<Class>(#Class, description)
+    [[maybe_unused]] static const ::tov::ComponentRegistration<Class> TOV_CAT(tovRegistration_, __LINE__)( \
+        #Class, description)
 
 } // namespace tov

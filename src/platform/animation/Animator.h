@@ -143,6 +143,8 @@ public:
     void update() override;
     void onDestroy() override;
 
+    static void describe(ComponentDescription<Animator>& d);
+
 private:
     friend struct AnimatorAccess;
     void enterState(const AnimatorState* state);

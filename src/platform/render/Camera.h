@@ -85,6 +85,8 @@ public:
     /// depth (cameras of equal depth in creation order): the order the renderer draws them in.
     static std::vector<Camera*> inDrawOrder();
 
+    static void describe(ComponentDescription<Camera>& d);
+
 private:
     std::uint64_t sequence_ = 0;  // creation order
     bool hasCustomProjection_ = false;

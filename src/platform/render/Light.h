@@ -36,6 +36,8 @@ public:
 
     /// Every light alive, whatever its state or engine.
     static const std::vector<Light*>& all();
+
+    static void describe(ComponentDescription<Light>& d);
 };
 
 class RenderSettings : public Component {
@@ -56,6 +58,8 @@ public:
     RenderSettings& operator=(const RenderSettings&) = delete;
 
     static const std::vector<RenderSettings*>& all();
+
+    static void describe(ComponentDescription<RenderSettings>& d);
 };
 
 /// The lighting of one frame, resolved from the components of the current scene (or defaults).

@@ -40,6 +40,8 @@ public:
     /// Every mesh renderer alive, whatever its state or engine (the renderer filters).
     static const std::vector<MeshRenderer*>& all();
 
+    static void describe(ComponentDescription<MeshRenderer>& d);
+
 private:
     size_t listIndex_ = 0;
 };

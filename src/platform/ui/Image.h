@@ -51,6 +51,8 @@ public:
     bool setSprite(const std::string& name);
     /// Shows a picture made at run time (or nullptr for none).
     void setSprite(std::shared_ptr<Sprite> picture);
+
+    static void describe(ComponentDescription<Image>& d);
 };
 
 } // namespace ui
@@ -63,6 +65,8 @@ public:
     SpriteRef texture;                     // otherwise: shows this picture
     Color color{1.f, 1.f, 1.f, 1.f};       // tint
     bool raycastTarget = true;             // catches the pointer
+
+    static void describe(ComponentDescription<RawImage>& d);
 };
 
 } // namespace tov
