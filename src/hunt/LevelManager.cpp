@@ -78,7 +78,7 @@ void LevelManager::start() {
 }
 
 void LevelManager::onDestroy() {
-    if (recognizer_ && recognizer_->isAlive())
+    if (recognizer_)
         for (auto g : std::initializer_list<std::shared_ptr<Gesture>>{panGesture, scaleGesture, rotateGesture, tapGesture, panGesture2})
             if (g) recognizer_->removeGesture(g);
     if (fbCamTarget) destroy(fbCamTarget.get());
@@ -409,7 +409,7 @@ void LevelManager::keyboardViewControls() {
 
 void LevelManager::setupGestures() {
     Log::info("SETTING UP GESTURES 0!");
-    recognizer_ = gameObject().getComponentInChildren<TouchGestureRecognizer>(true);
+    recognizer_.reset(gameObject().getComponentInChildren<TouchGestureRecognizer>(true));
     if (!recognizer_) {
         Log::error("LevelManager: there is no gesture recogniser below '" + gameObject().name + "'");
         return;

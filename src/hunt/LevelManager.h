@@ -98,7 +98,7 @@ private:
     void movePivotChecked(Vec3 q);
     void setMovingObjectsEnabled(bool on);
     float levelTop() const { return levelRootBounds.max().y; }
-    TouchGestureRecognizer* recognizer_ = nullptr;
+    Ref<TouchGestureRecognizer> recognizer_;  // where the view gestures were added; may go first at teardown
 };
 
 /// Starts a round at once, without the countdown (bound to a control or an animation event).
