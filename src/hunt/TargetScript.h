@@ -28,12 +28,18 @@ public:
     Ref<Camera> followCam;
     Vec3 cameraOffset{0.f};
     Vec3 cameraRotationAngles{16.f, 0.f, 0.f};
+private:
     Ref<CustomFollowCamOffset> customFollowCamOffset;
+public:
     float rotationSpeed = 0.8f;  // radians per second
     float yOffset = 0.f;
+private:
     Bounds bounds;
+public:
     float radius = 1.f;
+private:
     float currentPos = 0.f;  // radians
+public:
     bool isStatic = true;
 
     void start() override;

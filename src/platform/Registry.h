@@ -33,14 +33,14 @@
 #include "platform/Math.h"
 #include "platform/Value.h"
 
+#include <concepts>
 #include <functional>
 #include <map>
-#include <span>
-#include <tuple>
-#include <concepts>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
