@@ -24,10 +24,12 @@ Routine AutomaticDoor::animateDoor() {
     doorOpenAnimator->setBool("doorShouldClose", false);
 }
 
-TOV_COMPONENT(AutomaticDoor, "opens its door (animator) when an object with the chosen tag enters its trigger")
-    .field("waitForOtherGameObjectWithTag", &AutomaticDoor::waitForOtherGameObjectWithTag,
-           "tag of the objects that open the door; empty: never opens")
-    .field("delayOfAnimation", &AutomaticDoor::delayOfAnimation, "seconds the door stays opening before it closes")
-    .field("doorOpenAnimator", &AutomaticDoor::doorOpenAnimator, "the door's animator (found at start)");
+TOV_COMPONENT(AutomaticDoor, "opens its door (animator) when an object with the chosen tag enters its trigger");
+void AutomaticDoor::describe(ComponentDescription<AutomaticDoor>& d) {
+    d.field("waitForOtherGameObjectWithTag", &AutomaticDoor::waitForOtherGameObjectWithTag,
+               "tag of the objects that open the door; empty: never opens")
+        .field("delayOfAnimation", &AutomaticDoor::delayOfAnimation, "seconds the door stays opening before it closes")
+        .field("doorOpenAnimator", &AutomaticDoor::doorOpenAnimator, "the door's animator (found at start)");
+}
 
 } // namespace tov

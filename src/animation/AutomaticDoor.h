@@ -16,10 +16,14 @@ class AutomaticDoor : public Component {
 public:
     std::string waitForOtherGameObjectWithTag;  // empty: the door never opens
     float delayOfAnimation = 0.f;               // seconds in the opening state before closing
+private:
     Ref<Animator> doorOpenAnimator;             // found at start
 
+public:
     void start() override;
     void onTriggerEnter(Collider& other) override;
+
+    static void describe(ComponentDescription<AutomaticDoor>& d);
 
 private:
     Routine animateDoor();

@@ -34,10 +34,12 @@ void BlinkLights::update() {
     }
 }
 
-TOV_COMPONENT(BlinkLights, "chasing lights: one light of the group is on, moving on every delay")
-    .field("lights", &BlinkLights::lights, "the lights (found at start)")
-    .field("currentIndex", &BlinkLights::currentIndex, "the light that is on first")
-    .field("delay", &BlinkLights::delay, "seconds between steps")
-    .field("lastChange", &BlinkLights::lastChange, "game time of the last step");
+TOV_COMPONENT(BlinkLights, "chasing lights: one light of the group is on, moving on every delay");
+void BlinkLights::describe(ComponentDescription<BlinkLights>& d) {
+    d.field("lights", &BlinkLights::lights, "the lights (found at start)")
+        .field("currentIndex", &BlinkLights::currentIndex, "the light that is on first")
+        .field("delay", &BlinkLights::delay, "seconds between steps")
+        .field("lastChange", &BlinkLights::lastChange, "game time of the last step");
+}
 
 } // namespace tov

@@ -15,10 +15,14 @@ public:
     std::vector<Ref<Light>> lights;  // every active light here and below, found at start
     int currentIndex = 0;            // the light that is on
     float delay = 0.5f;              // seconds between steps
+private:
     float lastChange = 0.f;          // game time of the last step
 
+public:
     void start() override;
     void update() override;
+
+    static void describe(ComponentDescription<BlinkLights>& d);
 };
 
 } // namespace tov

@@ -240,34 +240,36 @@ bool MoveAlongPath::checkForCollision() {
     return false;
 }
 
-TOV_COMPONENT(MoveAlongPath, "moves its object round the waypoints under a path, looking ahead for obstacles")
-    .field("path", &MoveAlongPath::path, "the object whose children are the waypoints")
-    .field("animator", &MoveAlongPath::animator, "the follower's animator (found at start)")
-    .field("originalAnimation", &MoveAlongPath::originalAnimation, "controller restored after a wait (taken at start)")
-    .field("speed", &MoveAlongPath::speed, "distance per 1/60 s")
-    .field("keepDistanceToObject", &MoveAlongPath::keepDistanceToObject, "another mover whose starting distance is kept")
-    .field("distanceToObject", &MoveAlongPath::distanceToObject, "squared distance to keep (measured at start)")
-    .field("speedUpFactor", &MoveAlongPath::speedUpFactor, "speed factor while the other mover is farther away")
-    .field("slowDownFactor", &MoveAlongPath::slowDownFactor, "speed factor while it is nearer; 0 stops")
-    .field("waitingUntil", &MoveAlongPath::waitingUntil, "game time the current timed wait ends; 0: none")
-    .field("waitForOtherObjectBeCloserThan", &MoveAlongPath::waitForOtherObjectBeCloserThan,
-           "squared distance of the current wait for another object")
-    .field("waitForOtherObject", &MoveAlongPath::waitForOtherObject, "the object being waited for")
-    .field("currDistanceToOtherObject", &MoveAlongPath::currDistanceToOtherObject, "last squared distance to it")
-    .field("timeOfLastStartPath", &MoveAlongPath::timeOfLastStartPath, "game time of the last wrap to the first waypoint")
-    .field("timeSinceStartPath", &MoveAlongPath::timeSinceStartPath, "seconds since then")
-    .field("dontRotate", &MoveAlongPath::dontRotate, "keep the heading (set by waypoints)")
-    .field("respectWaitTimes", &MoveAlongPath::respectWaitTimes, "honour the waits at waypoints")
-    .field("lookAheadConfigured", &MoveAlongPath::lookAheadConfigured, "the look-ahead factor as set (kept at start)")
-    .field("lookAheadDistanceFactor", &MoveAlongPath::lookAheadDistanceFactor,
-           "look-ahead length in box-collider depths; <= 0: no look-ahead")
-    .field("nextWayPointIdx", &MoveAlongPath::nextWayPointIdx, "index of the waypoint being approached")
-    .field("lineColor", &MoveAlongPath::lineColor, "colour of the path in level tools")
-    .field("lookAheadRayOriginOffset", &MoveAlongPath::lookAheadRayOriginOffset, "where the rays start, from the position")
-    .field("wheels", &MoveAlongPath::wheels, "the wheels (found at start)")
-    .field("colliderSize", &MoveAlongPath::colliderSize, "size of the box collider (taken at start)")
-    .field("waypoints", &MoveAlongPath::waypoints, "the waypoints (found at start)")
-    .field("lookAheadDistance", &MoveAlongPath::lookAheadDistance, "length of the look-ahead rays")
-    .method("initLookAhead", &MoveAlongPath::initLookAhead);
+TOV_COMPONENT(MoveAlongPath, "moves its object round the waypoints under a path, looking ahead for obstacles");
+void MoveAlongPath::describe(ComponentDescription<MoveAlongPath>& d) {
+    d.field("path", &MoveAlongPath::path, "the object whose children are the waypoints")
+        .field("animator", &MoveAlongPath::animator, "the follower's animator (found at start)")
+        .field("originalAnimation", &MoveAlongPath::originalAnimation, "controller restored after a wait (taken at start)")
+        .field("speed", &MoveAlongPath::speed, "distance per 1/60 s")
+        .field("keepDistanceToObject", &MoveAlongPath::keepDistanceToObject, "another mover whose starting distance is kept")
+        .field("distanceToObject", &MoveAlongPath::distanceToObject, "squared distance to keep (measured at start)")
+        .field("speedUpFactor", &MoveAlongPath::speedUpFactor, "speed factor while the other mover is farther away")
+        .field("slowDownFactor", &MoveAlongPath::slowDownFactor, "speed factor while it is nearer; 0 stops")
+        .field("waitingUntil", &MoveAlongPath::waitingUntil, "game time the current timed wait ends; 0: none")
+        .field("waitForOtherObjectBeCloserThan", &MoveAlongPath::waitForOtherObjectBeCloserThan,
+               "squared distance of the current wait for another object")
+        .field("waitForOtherObject", &MoveAlongPath::waitForOtherObject, "the object being waited for")
+        .field("currDistanceToOtherObject", &MoveAlongPath::currDistanceToOtherObject, "last squared distance to it")
+        .field("timeOfLastStartPath", &MoveAlongPath::timeOfLastStartPath, "game time of the last wrap to the first waypoint")
+        .field("timeSinceStartPath", &MoveAlongPath::timeSinceStartPath, "seconds since then")
+        .field("dontRotate", &MoveAlongPath::dontRotate, "keep the heading (set by waypoints)")
+        .field("respectWaitTimes", &MoveAlongPath::respectWaitTimes, "honour the waits at waypoints")
+        .field("lookAheadConfigured", &MoveAlongPath::lookAheadConfigured, "the look-ahead factor as set (kept at start)")
+        .field("lookAheadDistanceFactor", &MoveAlongPath::lookAheadDistanceFactor,
+               "look-ahead length in box-collider depths; <= 0: no look-ahead")
+        .field("nextWayPointIdx", &MoveAlongPath::nextWayPointIdx, "index of the waypoint being approached")
+        .field("lineColor", &MoveAlongPath::lineColor, "colour of the path in level tools")
+        .field("lookAheadRayOriginOffset", &MoveAlongPath::lookAheadRayOriginOffset, "where the rays start, from the position")
+        .field("wheels", &MoveAlongPath::wheels, "the wheels (found at start)")
+        .field("colliderSize", &MoveAlongPath::colliderSize, "size of the box collider (taken at start)")
+        .field("waypoints", &MoveAlongPath::waypoints, "the waypoints (found at start)")
+        .field("lookAheadDistance", &MoveAlongPath::lookAheadDistance, "length of the look-ahead rays")
+        .method("initLookAhead", &MoveAlongPath::initLookAhead);
+}
 
 } // namespace tov

@@ -22,7 +22,9 @@ class Waypoint;
 class MoveAlongPath : public Component {
 public:
     Ref<GameObject> path;                  // parent of the waypoint objects
+private:
     Ref<Animator> animator;                // the follower's own animator, found at start
+public:
     AnimatorControllerRef originalAnimation;  // restored after a wait
     float speed = 0.25f;                   // distance per 1/60 s
     Ref<GameObject> keepDistanceToObject;  // another mover whose starting distance is kept
@@ -34,10 +36,14 @@ public:
     Ref<GameObject> waitForOtherObject;    // set while waiting for it to come close
     float currDistanceToOtherObject = 0.f; // last squared distance to it
     float timeOfLastStartPath = 0.f;       // game time of the last wrap to the first waypoint
+private:
     float timeSinceStartPath = 0.f;
+public:
     bool dontRotate = false;               // copied from the last waypoint reached
     bool respectWaitTimes = true;
+private:
     float lookAheadConfigured = 0.f;       // the factor as the level set it, kept at start
+public:
     float lookAheadDistanceFactor = 1.f;   // <= 0 switches the look-ahead off
     int nextWayPointIdx = 0;
     Color lineColor{1.f, 1.f, 0.f, 1.f};
@@ -57,6 +63,8 @@ public:
     bool checkForCollision();
     /// Where the five rays point: ahead, left edge, right edge, left quarter, right quarter.
     std::array<Vec3, 5> calculateLookAheadPositions() const;
+
+    static void describe(ComponentDescription<MoveAlongPath>& d);
 
 private:
     void arriveAt(const Waypoint& waypoint, float now);

@@ -24,8 +24,10 @@ void SheriffAnimatorScript::fixedUpdate() {
     }
 }
 
-TOV_COMPONENT(SheriffAnimatorScript, "lowers the parent of a clapping character while its \"clap\" state plays")
-    .field("animator", &SheriffAnimatorScript::animator, "the character's animator (found on first use)")
-    .field("movedUp", &SheriffAnimatorScript::movedUp, "whether the parent is lowered now");
+TOV_COMPONENT(SheriffAnimatorScript, "lowers the parent of a clapping character while its \"clap\" state plays");
+void SheriffAnimatorScript::describe(ComponentDescription<SheriffAnimatorScript>& d) {
+    d.field("animator", &SheriffAnimatorScript::animator, "the character's animator (found on first use)")
+        .field("movedUp", &SheriffAnimatorScript::movedUp, "whether the parent is lowered now");
+}
 
 } // namespace tov

@@ -9,11 +9,14 @@
 namespace tov {
 
 class SheriffAnimatorScript : public Component {
-public:
+private:
     Ref<Animator> animator;  // looked up on first use
     bool movedUp = false;    // the correction is in force
 
+public:
     void fixedUpdate() override;
+
+    static void describe(ComponentDescription<SheriffAnimatorScript>& d);
 };
 
 } // namespace tov

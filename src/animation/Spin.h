@@ -12,6 +12,8 @@ public:
     float speed = 0.5f;  // degrees per frame
 
     void update() override;
+
+    static void describe(ComponentDescription<Spin>& d);
 };
 
 } // namespace tov

@@ -28,14 +28,16 @@ void SwingAroundTop::fixedUpdate() {
     lastAngle = angle;
 }
 
-TOV_COMPONENT(SwingAroundTop, "swings a part to and fro about a pivot near the top of this object")
-    .field("topPos", &SwingAroundTop::topPos, "the pivot (worked out every step)")
-    .field("movingPart", &SwingAroundTop::movingPart, "the part that swings")
-    .field("curRad", &SwingAroundTop::curRad, "phase in radians")
-    .field("lastAngle", &SwingAroundTop::lastAngle, "angle of the previous step; -999: none yet")
-    .field("bounds", &SwingAroundTop::bounds, "this object's renderer bounds (taken at start)")
-    .field("PI2", &SwingAroundTop::PI2, "a full turn in radians")
-    .field("speed", &SwingAroundTop::speed, "phase advance per physics step, radians")
-    .field("maxAngle", &SwingAroundTop::maxAngle, "amplitude in degrees");
+TOV_COMPONENT(SwingAroundTop, "swings a part to and fro about a pivot near the top of this object");
+void SwingAroundTop::describe(ComponentDescription<SwingAroundTop>& d) {
+    d.field("topPos", &SwingAroundTop::topPos, "the pivot (worked out every step)")
+        .field("movingPart", &SwingAroundTop::movingPart, "the part that swings")
+        .field("curRad", &SwingAroundTop::curRad, "phase in radians")
+        .field("lastAngle", &SwingAroundTop::lastAngle, "angle of the previous step; -999: none yet")
+        .field("bounds", &SwingAroundTop::bounds, "this object's renderer bounds (taken at start)")
+        .field("PI2", &SwingAroundTop::PI2, "a full turn in radians")
+        .field("speed", &SwingAroundTop::speed, "phase advance per physics step, radians")
+        .field("maxAngle", &SwingAroundTop::maxAngle, "amplitude in degrees");
+}
 
 } // namespace tov

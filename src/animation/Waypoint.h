@@ -30,6 +30,8 @@ public:
     bool hideFromHereToNext = false;
     bool teleportToNextWaypoint = false;
     bool dontRotate = false;
+
+    static void describe(ComponentDescription<Waypoint>& d);
 };
 
 } // namespace tov

@@ -30,6 +30,7 @@ std::string usageText() {
     return "usage: tovalinn [options]\n"
            "  --help                 show this help and exit\n"
            "  --version              show the version and exit\n"
+           "  --list-components      list every component class with its fields and operations, then exit\n"
            "  --headless             no window, no graphics, no sound device\n"
            "  --frames N             stop after N frames\n"
            "  --fixed-dt S           every frame advances the game clock by S seconds\n"
@@ -61,6 +62,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         std::string v;
         if (a == "--help" || a == "-h") out.help = true;
         else if (a == "--version") out.version = true;
+        else if (a == "--list-components") out.listComponents = true;
         else if (a == "--headless") out.headless = true;
         else if (a == "--editor") out.editor = true;
         else if (a == "--frames") {

@@ -13,6 +13,7 @@ namespace tov {
 struct Options {
     bool help = false;
     bool version = false;
+    bool listComponents = false;  // print every component class with its fields and operations
     bool headless = false;
     std::optional<long> frames;      // stop after this many frames
     std::optional<float> fixedDt;    // fixed frame time in seconds

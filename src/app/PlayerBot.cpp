@@ -145,8 +145,10 @@ void PlayerBot::update() {
     }
 }
 
-TOV_COMPONENT(PlayerBot, "plays rounds by itself through the real input (--autoplay)")
-    .field("minThinkSeconds", &PlayerBot::minThinkSeconds, "shortest pause before acting on a new target")
-    .field("maxThinkSeconds", &PlayerBot::maxThinkSeconds, "longest pause");
+TOV_COMPONENT(PlayerBot, "plays rounds by itself through the real input (--autoplay)");
+void PlayerBot::describe(ComponentDescription<PlayerBot>& d) {
+    d.field("minThinkSeconds", &PlayerBot::minThinkSeconds, "shortest pause before acting on a new target")
+        .field("maxThinkSeconds", &PlayerBot::maxThinkSeconds, "longest pause");
+}
 
 } // namespace tov

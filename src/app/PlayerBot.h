@@ -26,6 +26,8 @@ public:
     /// A pixel (from the bottom left) where `target` can be clicked with `camera`, if any.
     static std::optional<Vec2> findClickPoint(Camera& camera, GameObject& target);
 
+    static void describe(ComponentDescription<PlayerBot>& d);
+
 private:
     enum class Phase { Waiting, Thinking, Searching, Clicking, Skipping };
     void pressKey(int key, bool down);

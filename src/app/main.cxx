@@ -3,6 +3,7 @@
 #include "app/Game.h"
 #include "app/Options.h"
 #include "platform/Device.h"
+#include "platform/Registry.h"
 
 #include <cstdio>
 #include <string>
@@ -22,6 +23,10 @@ int main(int argc, char** argv) {
     }
     if (options.version) {
         std::printf("tovalinn %s\n", tov::Device::appVersion());
+        return 0;
+    }
+    if (options.listComponents) {
+        std::fputs(tov::ComponentRegistry::instance().describe().c_str(), stdout);
         return 0;
     }
     return tov::runGame(options);

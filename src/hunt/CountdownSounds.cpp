@@ -17,10 +17,12 @@ void CountdownSounds::play(const AudioClipRef& clip) {
 void CountdownSounds::beep() { play(beepSound); }
 void CountdownSounds::go() { play(goSound); }
 
-TOV_COMPONENT(CountdownSounds, "plays the countdown's beeps from its animation events")
-    .field("beepSound", &CountdownSounds::beepSound, "the beep of 3, 2 and 1")
-    .field("goSound", &CountdownSounds::goSound, "the sound of GO")
-    .method("beep", &CountdownSounds::beep)
-    .method("go", &CountdownSounds::go);
+TOV_COMPONENT(CountdownSounds, "plays the countdown's beeps from its animation events");
+void CountdownSounds::describe(ComponentDescription<CountdownSounds>& d) {
+    d.field("beepSound", &CountdownSounds::beepSound, "the beep of 3, 2 and 1")
+        .field("goSound", &CountdownSounds::goSound, "the sound of GO")
+        .method("beep", &CountdownSounds::beep)
+        .method("go", &CountdownSounds::go);
+}
 
 } // namespace tov

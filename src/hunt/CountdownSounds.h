@@ -15,6 +15,8 @@ public:
     void beep();
     void go();
 
+    static void describe(ComponentDescription<CountdownSounds>& d);
+
 private:
     void play(const AudioClipRef& clip);
 };

@@ -137,13 +137,17 @@ void EasterEgg::start() {
     }
 }
 
-TOV_COMPONENT(EasterEgg, "a hidden egg; its object carries the tag \"EasterEgg\" and a collider")
-    .field("eggId", &EasterEgg::eggId, "unique over all levels; no commas");
+TOV_COMPONENT(EasterEgg, "a hidden egg; its object carries the tag \"EasterEgg\" and a collider");
+void EasterEgg::describe(ComponentDescription<EasterEgg>& d) {
+    d.field("eggId", &EasterEgg::eggId, "unique over all levels; no commas");
+}
 
-TOV_COMPONENT(EasterEggController, "the egg collection of a level: counter, notices and the rabbit")
-    .field("RabbitCam", &EasterEggController::RabbitCam, "camera showing the rabbit after the last egg")
-    .field("rabbit", &EasterEggController::rabbit, "the rabbit")
-    .method("hideAllEggsFoundPanel", &EasterEggController::hideAllEggsFoundPanel)
-    .method("removePanel", &EasterEggController::removePanel);
+TOV_COMPONENT(EasterEggController, "the egg collection of a level: counter, notices and the rabbit");
+void EasterEggController::describe(ComponentDescription<EasterEggController>& d) {
+    d.field("RabbitCam", &EasterEggController::RabbitCam, "camera showing the rabbit after the last egg")
+        .field("rabbit", &EasterEggController::rabbit, "the rabbit")
+        .method("hideAllEggsFoundPanel", &EasterEggController::hideAllEggsFoundPanel)
+        .method("removePanel", &EasterEggController::removePanel);
+}
 
 } // namespace tov

@@ -16,6 +16,8 @@ class EasterEgg : public Component {
 public:
     std::string eggId;
     void start() override;
+
+    static void describe(ComponentDescription<EasterEgg>& d);
 };
 
 class EasterEggController : public Component {
@@ -38,6 +40,8 @@ public:
     void removePanel();
 
     void start() override;
+
+    static void describe(ComponentDescription<EasterEggController>& d);
 
 private:
     void setRabbitLayer(int layer);

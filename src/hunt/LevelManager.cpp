@@ -78,7 +78,7 @@ void LevelManager::start() {
 }
 
 void LevelManager::onDestroy() {
-    if (recognizer_ && recognizer_->isAlive())
+    if (recognizer_)
         for (auto g : std::initializer_list<std::shared_ptr<Gesture>>{panGesture, scaleGesture, rotateGesture, tapGesture, panGesture2})
             if (g) recognizer_->removeGesture(g);
     if (fbCamTarget) destroy(fbCamTarget.get());
@@ -409,7 +409,7 @@ void LevelManager::keyboardViewControls() {
 
 void LevelManager::setupGestures() {
     Log::info("SETTING UP GESTURES 0!");
-    recognizer_ = gameObject().getComponentInChildren<TouchGestureRecognizer>(true);
+    recognizer_.reset(gameObject().getComponentInChildren<TouchGestureRecognizer>(true));
     if (!recognizer_) {
         Log::error("LevelManager: there is no gesture recogniser below '" + gameObject().name + "'");
         return;
@@ -490,18 +490,22 @@ void LevelOver::startOver() {
     if (LevelManager* lm = Engine::instance().findObjectOfType<LevelManager>()) lm->prepareForStart();
 }
 
-TOV_COMPONENT(LevelManager, "the round logic of the hunt, with picking and the view controls")
-    .field("scaledCamera", &LevelManager::scaledCamera, "the AR camera used for picking")
-    .field("fallBackCam", &LevelManager::fallBackCam, "the on-screen camera used without AR")
-    .field("useAllTargets", &LevelManager::useAllTargets, "editor runs only: every target, in list order")
-    .field("debugFallbackCameraOffset", &LevelManager::debugFallbackCameraOffset, "desktop tuning aid; (0, 0, 0) = off")
-    .field("switchToTarget", &LevelManager::switchToTarget, "debugging: make this the current target")
-    .method("prepareForStart", &LevelManager::prepareForStart)
-    .method("restartLevel", &LevelManager::restartLevel)
-    .method("findNext", &LevelManager::findNext)
-    .method("punishSinglePlayerSkip", &LevelManager::punishSinglePlayerSkip);
+TOV_COMPONENT(LevelManager, "the round logic of the hunt, with picking and the view controls");
+void LevelManager::describe(ComponentDescription<LevelManager>& d) {
+    d.field("scaledCamera", &LevelManager::scaledCamera, "the AR camera used for picking")
+        .field("fallBackCam", &LevelManager::fallBackCam, "the on-screen camera used without AR")
+        .field("useAllTargets", &LevelManager::useAllTargets, "editor runs only: every target, in list order")
+        .field("debugFallbackCameraOffset", &LevelManager::debugFallbackCameraOffset, "desktop tuning aid; (0, 0, 0) = off")
+        .field("switchToTarget", &LevelManager::switchToTarget, "debugging: make this the current target")
+        .method("prepareForStart", &LevelManager::prepareForStart)
+        .method("restartLevel", &LevelManager::restartLevel)
+        .method("findNext", &LevelManager::findNext)
+        .method("punishSinglePlayerSkip", &LevelManager::punishSinglePlayerSkip);
+}
 
-TOV_COMPONENT(LevelOver, "starts a round at once (bound to a control or an animation event)")
-    .method("startOver", &LevelOver::startOver);
+TOV_COMPONENT(LevelOver, "starts a round at once (bound to a control or an animation event)");
+void LevelOver::describe(ComponentDescription<LevelOver>& d) {
+    d.method("startOver", &LevelOver::startOver);
+}
 
 } // namespace tov

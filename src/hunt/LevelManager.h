@@ -28,26 +28,34 @@ public:
     bool useAllTargets = false;
     Vec3 debugFallbackCameraOffset{0.f, 0.f, 0.f};
     float singlePlayerCountdown = 0.f;
+private:
     Ref<GameObject> MovingObjectsRoot;
     Ref<GameObject> levelRootObject;
+public:
     Bounds levelRootBounds;
+private:
     bool levelStarted = false;
+public:
     bool isGameActive = false;
     int idxChosen = 0;
     int numberOfTargetsToFindPerRound = 5;
     std::vector<Ref<GameObject>> targetList;
     std::vector<int> notSelectedTargets;
+private:
     std::vector<int> alreadySelectedTargets;
     bool allTargetsWereHunted = true;
     int targetsOriginalLayer = 0;
+public:
     static inline Ref<LevelManager> singleton;
     Ref<GameObject> fbCamTarget;
+private:
     std::shared_ptr<RotateGesture> rotateGesture;
     std::shared_ptr<PanGesture> panGesture;
     std::shared_ptr<PanGesture> panGesture2;
     std::shared_ptr<TapGesture> tapGesture;
     std::shared_ptr<ScaleGesture> scaleGesture;
 
+public:
     // Counted for the round report (not part of the round rules).
     int foundThisRound = 0;
     int skippedThisRound = 0;
@@ -83,6 +91,8 @@ public:
     void update() override;
     void onDestroy() override;
 
+    static void describe(ComponentDescription<LevelManager>& d);
+
 private:
     Camera* fallbackCamera() const;
     Camera* pickCamera() const;
@@ -96,13 +106,15 @@ private:
     void movePivotChecked(Vec3 q);
     void setMovingObjectsEnabled(bool on);
     float levelTop() const { return levelRootBounds.max().y; }
-    TouchGestureRecognizer* recognizer_ = nullptr;
+    Ref<TouchGestureRecognizer> recognizer_;  // where the view gestures were added; may go first at teardown
 };
 
 /// Starts a round at once, without the countdown (bound to a control or an animation event).
 class LevelOver : public Component {
 public:
     void startOver();
+
+    static void describe(ComponentDescription<LevelOver>& d);
 };
 
 } // namespace tov

@@ -74,18 +74,22 @@ void Follow::fixedUpdate() {
     if (objectToFollow) transform().setPosition(objectToFollow->transform().position());
 }
 
-TOV_COMPONENT(CustomFollowCamOffset, "designer tuning of the preview camera for one target")
-    .field("customOffset", &CustomFollowCamOffset::customOffset, "replaces the automatic camera offset")
-    .field("cameraRotationAngles", &CustomFollowCamOffset::cameraRotationAngles, "moving target: camera orientation, degrees")
-    .field("rotationSpeed", &CustomFollowCamOffset::rotationSpeed, "orbit speed in radians per second; -1 keeps 0.8")
-    .field("radius", &CustomFollowCamOffset::radius, "orbit radius; -1 keeps 1.5 x the largest side")
-    .field("yOffset", &CustomFollowCamOffset::yOffset, "lowers the orbit")
-    .field("overrideIsStatic", &CustomFollowCamOffset::overrideIsStatic, "force orbit or ride-along")
-    .field("isStatic", &CustomFollowCamOffset::isStatic, "the forced value: true orbits");
+TOV_COMPONENT(CustomFollowCamOffset, "designer tuning of the preview camera for one target");
+void CustomFollowCamOffset::describe(ComponentDescription<CustomFollowCamOffset>& d) {
+    d.field("customOffset", &CustomFollowCamOffset::customOffset, "replaces the automatic camera offset")
+        .field("cameraRotationAngles", &CustomFollowCamOffset::cameraRotationAngles, "moving target: camera orientation, degrees")
+        .field("rotationSpeed", &CustomFollowCamOffset::rotationSpeed, "orbit speed in radians per second; -1 keeps 0.8")
+        .field("radius", &CustomFollowCamOffset::radius, "orbit radius; -1 keeps 1.5 x the largest side")
+        .field("yOffset", &CustomFollowCamOffset::yOffset, "lowers the orbit")
+        .field("overrideIsStatic", &CustomFollowCamOffset::overrideIsStatic, "force orbit or ride-along")
+        .field("isStatic", &CustomFollowCamOffset::isStatic, "the forced value: true orbits");
+}
 
 TOV_COMPONENT(TargetScript, "moves the preview camera to show the current target");
 
-TOV_COMPONENT(Follow, "keeps its object at another object's position every physics step")
-    .field("objectToFollow", &Follow::objectToFollow, "the object whose position it takes");
+TOV_COMPONENT(Follow, "keeps its object at another object's position every physics step");
+void Follow::describe(ComponentDescription<Follow>& d) {
+    d.field("objectToFollow", &Follow::objectToFollow, "the object whose position it takes");
+}
 
 } // namespace tov

@@ -19,6 +19,8 @@ public:
     float yOffset = 0.f;
     bool overrideIsStatic = false;
     bool isStatic = false;
+
+    static void describe(ComponentDescription<CustomFollowCamOffset>& d);
 };
 
 class TargetScript : public Component {
@@ -26,12 +28,18 @@ public:
     Ref<Camera> followCam;
     Vec3 cameraOffset{0.f};
     Vec3 cameraRotationAngles{16.f, 0.f, 0.f};
+private:
     Ref<CustomFollowCamOffset> customFollowCamOffset;
+public:
     float rotationSpeed = 0.8f;  // radians per second
     float yOffset = 0.f;
+private:
     Bounds bounds;
+public:
     float radius = 1.f;
+private:
     float currentPos = 0.f;  // radians
+public:
     bool isStatic = true;
 
     void start() override;
@@ -42,6 +50,8 @@ class Follow : public Component {
 public:
     Ref<GameObject> objectToFollow;
     void fixedUpdate() override;
+
+    static void describe(ComponentDescription<Follow>& d);
 };
 
 } // namespace tov

@@ -122,6 +122,8 @@ public:
     /// Escape opens (and closes) the exit question.
     void update() override;
 
+    static void describe(ComponentDescription<UIHandler>& d);
+
 private:
     void playClick();
     void playEffect(const AudioClipRef& clip);

@@ -36,12 +36,14 @@ void AdConsentDialog::doneButtonClicked() {
     gameObject().setActive(false);
 }
 
-TOV_COMPONENT(AdConsentDialog, "the consent question about advertising data")
-    .field("checkboxButtonYes", &AdConsentDialog::checkboxButtonYes, "the accept box")
-    .field("checkboxButtonNo", &AdConsentDialog::checkboxButtonNo, "the refuse box")
-    .method("showPrivacyDialog", &AdConsentDialog::showPrivacyDialog)
-    .method("checkboxYesTapped", &AdConsentDialog::checkboxYesTapped)
-    .method("checkboxNoTapped", &AdConsentDialog::checkboxNoTapped)
-    .method("doneButtonClicked", &AdConsentDialog::doneButtonClicked);
+TOV_COMPONENT(AdConsentDialog, "the consent question about advertising data");
+void AdConsentDialog::describe(ComponentDescription<AdConsentDialog>& d) {
+    d.field("checkboxButtonYes", &AdConsentDialog::checkboxButtonYes, "the accept box")
+        .field("checkboxButtonNo", &AdConsentDialog::checkboxButtonNo, "the refuse box")
+        .method("showPrivacyDialog", &AdConsentDialog::showPrivacyDialog)
+        .method("checkboxYesTapped", &AdConsentDialog::checkboxYesTapped)
+        .method("checkboxNoTapped", &AdConsentDialog::checkboxNoTapped)
+        .method("doneButtonClicked", &AdConsentDialog::doneButtonClicked);
+}
 
 } // namespace tov

@@ -19,6 +19,8 @@ public:
     void checkboxYesTapped();
     void checkboxNoTapped();
     void doneButtonClicked();
+
+    static void describe(ComponentDescription<AdConsentDialog>& d);
 };
 
 } // namespace tov

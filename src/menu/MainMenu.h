@@ -110,6 +110,8 @@ public:
     void awake() override;
     void start() override;
 
+    static void describe(ComponentDescription<MainMenu>& d);
+
 private:
     void playClick();
     std::vector<SingleLevelOption*> options() const;

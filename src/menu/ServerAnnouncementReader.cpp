@@ -138,13 +138,15 @@ void ServerAnnouncementReader::closeServerAnnouncement() {
     if (serverAnnouncementPanel) serverAnnouncementPanel->setActive(false);
 }
 
-TOV_COMPONENT(ServerAnnouncementReader, "downloads the web host's announcements and shows the newest one once")
-    .field("serverAnnouncementPanel", &ServerAnnouncementReader::serverAnnouncementPanel,
-           "the announcement panel, hidden until an announcement is shown")
-    .field("serverAnnouncementTitle", &ServerAnnouncementReader::serverAnnouncementTitle, "the title label")
-    .field("serverAnnouncementDescription", &ServerAnnouncementReader::serverAnnouncementDescription,
-           "the text label")
-    .method("Processjson", &ServerAnnouncementReader::Processjson)
-    .method("closeServerAnnouncement", &ServerAnnouncementReader::closeServerAnnouncement);
+TOV_COMPONENT(ServerAnnouncementReader, "downloads the web host's announcements and shows the newest one once");
+void ServerAnnouncementReader::describe(ComponentDescription<ServerAnnouncementReader>& d) {
+    d.field("serverAnnouncementPanel", &ServerAnnouncementReader::serverAnnouncementPanel,
+               "the announcement panel, hidden until an announcement is shown")
+        .field("serverAnnouncementTitle", &ServerAnnouncementReader::serverAnnouncementTitle, "the title label")
+        .field("serverAnnouncementDescription", &ServerAnnouncementReader::serverAnnouncementDescription,
+               "the text label")
+        .method("Processjson", &ServerAnnouncementReader::Processjson)
+        .method("closeServerAnnouncement", &ServerAnnouncementReader::closeServerAnnouncement);
+}
 
 } // namespace tov

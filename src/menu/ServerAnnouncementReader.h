@@ -53,6 +53,8 @@ public:
                                                        std::string& problem);
     /// A decimal integer ("+"/"-" sign allowed, nothing else around it) that fits an int.
     static std::optional<int> parseIdentifier(const std::string& text);
+
+    static void describe(ComponentDescription<ServerAnnouncementReader>& d);
 };
 
 } // namespace tov

@@ -93,10 +93,12 @@ void SingleLevelOption::chooseLevel() {
     menu->showSelectedLevel(idOfPanel - 1);
 }
 
-TOV_COMPONENT(SingleLevelOption, "one level panel of the level selection")
-    .field("idOfPanel", &SingleLevelOption::idOfPanel, "0 inside the selected-level panel, 1 to 6 on a page")
-    .method("chooseLevel", &SingleLevelOption::chooseLevel)
-    .method("makeOptionVisible", &SingleLevelOption::makeOptionVisible)
-    .method("makeOptionInvisible", &SingleLevelOption::makeOptionInvisible);
+TOV_COMPONENT(SingleLevelOption, "one level panel of the level selection");
+void SingleLevelOption::describe(ComponentDescription<SingleLevelOption>& d) {
+    d.field("idOfPanel", &SingleLevelOption::idOfPanel, "0 inside the selected-level panel, 1 to 6 on a page")
+        .method("chooseLevel", &SingleLevelOption::chooseLevel)
+        .method("makeOptionVisible", &SingleLevelOption::makeOptionVisible)
+        .method("makeOptionInvisible", &SingleLevelOption::makeOptionInvisible);
+}
 
 } // namespace tov

@@ -24,6 +24,8 @@ public:
     void makeOptionInvisible();
     /// The panel's button: opens the selected-level panel for this option.
     void chooseLevel();
+
+    static void describe(ComponentDescription<SingleLevelOption>& d);
 };
 
 } // namespace tov

@@ -44,10 +44,12 @@ void LevelInitializer::onDestroy() {
     if (singleton.get() == this) singleton.reset();
 }
 
-TOV_COMPONENT(LevelInitializer, "places the level without AR and reports when it is done")
-    .field("fallBackCam", &LevelInitializer::fallBackCam, "the on-screen camera used without AR")
-    .method("startNoArLevel", &LevelInitializer::startNoArLevel)
-    .method("setLevelPlaced", &LevelInitializer::setLevelPlaced)
-    .method("resetWorldMapping", &LevelInitializer::resetWorldMapping);
+TOV_COMPONENT(LevelInitializer, "places the level without AR and reports when it is done");
+void LevelInitializer::describe(ComponentDescription<LevelInitializer>& d) {
+    d.field("fallBackCam", &LevelInitializer::fallBackCam, "the on-screen camera used without AR")
+        .method("startNoArLevel", &LevelInitializer::startNoArLevel)
+        .method("setLevelPlaced", &LevelInitializer::setLevelPlaced)
+        .method("resetWorldMapping", &LevelInitializer::resetWorldMapping);
+}
 
 } // namespace tov

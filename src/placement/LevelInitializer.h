@@ -18,6 +18,8 @@ public:
     bool worldReady = false;
     bool levelPlaced = false;
 
+    static void describe(ComponentDescription<LevelInitializer>& d);
+
 protected:
     Bounds levelRootBounds;
 

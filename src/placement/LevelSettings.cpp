@@ -28,15 +28,17 @@ void LevelSettings::start() {
     instantiate(*placement);
 }
 
-TOV_COMPONENT(LevelSettings, "per-level settings on the level root; creates the interface and the placement")
-    .field("targetList", &LevelSettings::targetList, "the level's hunt targets, in a fixed order")
-    .field("numberOfTargetsToFindPerRound", &LevelSettings::numberOfTargetsToFindPerRound, "targets per round (5)")
-    .field("levelBackgroundMusic", &LevelSettings::levelBackgroundMusic, "the level's music")
-    .field("initialFallbackCameraOffset", &LevelSettings::initialFallbackCameraOffset,
-           "added to the on-screen camera's start at root + (0, 20, 20)")
-    .field("LevelBasicsPrefab", &LevelSettings::LevelBasicsPrefab, "set-up without AR")
-    .field("LevelBasicsAndroidPrefab", &LevelSettings::LevelBasicsAndroidPrefab, "ARCore set-up")
-    .field("LevelBasicsIosPrefab", &LevelSettings::LevelBasicsIosPrefab, "ARKit set-up")
-    .field("LevelUIPrefab", &LevelSettings::LevelUIPrefab, "the in-level interface");
+TOV_COMPONENT(LevelSettings, "per-level settings on the level root; creates the interface and the placement");
+void LevelSettings::describe(ComponentDescription<LevelSettings>& d) {
+    d.field("targetList", &LevelSettings::targetList, "the level's hunt targets, in a fixed order")
+        .field("numberOfTargetsToFindPerRound", &LevelSettings::numberOfTargetsToFindPerRound, "targets per round (5)")
+        .field("levelBackgroundMusic", &LevelSettings::levelBackgroundMusic, "the level's music")
+        .field("initialFallbackCameraOffset", &LevelSettings::initialFallbackCameraOffset,
+               "added to the on-screen camera's start at root + (0, 20, 20)")
+        .field("LevelBasicsPrefab", &LevelSettings::LevelBasicsPrefab, "set-up without AR")
+        .field("LevelBasicsAndroidPrefab", &LevelSettings::LevelBasicsAndroidPrefab, "ARCore set-up")
+        .field("LevelBasicsIosPrefab", &LevelSettings::LevelBasicsIosPrefab, "ARKit set-up")
+        .field("LevelUIPrefab", &LevelSettings::LevelUIPrefab, "the in-level interface");
+}
 
 } // namespace tov

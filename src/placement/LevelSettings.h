@@ -23,6 +23,8 @@ public:
     Template LevelUIPrefab;
 
     void start() override;
+
+    static void describe(ComponentDescription<LevelSettings>& d);
 };
 
 } // namespace tov

@@ -33,13 +33,13 @@ void Component::invoke(std::string_view method, float delaySeconds) {
 
 void Component::invokeRepeating(std::string_view method, float delaySeconds, float repeatSeconds) {
     const MethodInfo* m = info_ ? info_->findMethod(method) : nullptr;
-    if (!m || m->arg != MethodArg::None) {
+    if (!m || m->arity() != 0) {
         Log::error("Trying to Invoke method: " + className() + "." + std::string(method) + " couldn't be called.");
         return;
     }
     std::string name(method);
     owner_->engine().scheduleCall(*this, name, delaySeconds, repeatSeconds,
-                                  [this, m] { m->call(*this, Value{}); });
+                                  [this, m] { m->call(*this, {}, sceneFieldContext(), nullptr); });
 }
 
 void Component::invoke(std::function<void()> fn, float delaySeconds, std::string label) {

@@ -23,6 +23,7 @@ class Collider;
 class GameObject;
 class Transform;
 struct ComponentInfo;
+template <class C> class ComponentDescription;  // platform/Registry.h: what a class lists in describe()
 
 class Component : public Object {
 public:

@@ -1,22 +1,46 @@
 #pragma once
 // The component registry: every component class registers by name with a short description, its
-// fields (settable from scene and template files) and its operations (reachable from buttons,
-// animation events and timed calls by name). A new component is one class plus one registration:
+// fields (set from scene and template files, read and written by name at run time) and its
+// operations (called by name with checked arguments from buttons, animation events, timed calls
+// and the network). The description is a static member of the class, so private members can be
+// listed; the registration is one line in the class's .cpp:
 //
-//   TOV_COMPONENT(Spin, "turns its object at a constant rate")
-//       .field("speed", &Spin::speed, "degrees per second about the local y axis")
-//       .method("reverse", &Spin::reverse);
+//   class Spin : public Component {
+//   public:
+//       float speed = 90.f;
+//       void reverse();
+//       void turnTo(float degrees, bool instantly);
+//       static void describe(ComponentDescription<Spin>& d);
+//   private:
+//       float angle_ = 0.f;
+//   };
+//
+//   TOV_COMPONENT(Spin, "turns its object at a constant rate");
+//   void Spin::describe(ComponentDescription<Spin>& d) {
+//       d.field("speed", &Spin::speed, "degrees per second about the local y axis")
+//        .field("angle", &Spin::angle_, "current angle (run-time state)")
+//        .method("reverse", &Spin::reverse)
+//        .method("turnTo", &Spin::turnTo);
+//   }
+//
+// Fields and operations keep their declaration order; a class's registered base (d.base("Name"))
+// contributes its fields and operations first. Object references are written as the object's
+// full path from its scene root ("Level/Gestures"), which is also how a scene file names an object
+// of its own. At run time the same paths are resolved in the running scene (sceneFieldContext()).
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 #include "platform/Value.h"
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
@@ -40,6 +64,9 @@ struct Template {
 GameObject* instantiate(const Template& t, Transform* parent = nullptr);
 GameObject* instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
 
+/// "Root/Child/Grandchild": the names from the object's scene root down to it.
+std::string objectPath(const GameObject& object);
+
 /// What a field reader needs from the file being loaded.
 class FieldContext {
 public:
@@ -50,6 +77,10 @@ public:
     virtual bool templateExists(std::string_view name, std::string& error) = 0;
 };
 
+/// Resolves full object paths in the running scene (roots and objects kept across loads, active or
+/// not) and templates through the running engine: the context of run-time field sets and calls.
+FieldContext& sceneFieldContext();
+
 /// Optional names for the values of an enumeration used as a field.
 template <class E>
 struct EnumNames {
@@ -57,61 +88,76 @@ struct EnumNames {
     static constexpr int count = 0;
 };
 
-/// How a field type is read from a file value. Each returns an error text, empty when it worked.
+/// How a field type is read from a data value and written back to one. `read` returns an error
+/// text, empty when it worked (and leaves `out` as it was on error, except for partial aggregates:
+/// the registry reads into a copy); `write` is its inverse: read(write(x)) gives x back.
 template <class T, class Enable = void>
 struct FieldCodec;
 
 template <> struct FieldCodec<bool> {
     static constexpr const char* typeName = "bool";
     static std::string read(const Value& v, FieldContext&, bool& out);
+    static Value write(const bool& v);
 };
 template <> struct FieldCodec<int> {
     static constexpr const char* typeName = "int";
     static std::string read(const Value& v, FieldContext&, int& out);
+    static Value write(const int& v);
 };
 template <> struct FieldCodec<float> {
     static constexpr const char* typeName = "float";
     static std::string read(const Value& v, FieldContext&, float& out);
+    static Value write(const float& v);
 };
 template <> struct FieldCodec<double> {
     static constexpr const char* typeName = "double";
     static std::string read(const Value& v, FieldContext&, double& out);
+    static Value write(const double& v);
 };
 template <> struct FieldCodec<std::string> {
     static constexpr const char* typeName = "string";
     static std::string read(const Value& v, FieldContext&, std::string& out);
+    static Value write(const std::string& v);
 };
 template <> struct FieldCodec<Vec2> {
     static constexpr const char* typeName = "vec2";
     static std::string read(const Value& v, FieldContext&, Vec2& out);
+    static Value write(const Vec2& v);
 };
 template <> struct FieldCodec<Vec3> {
     static constexpr const char* typeName = "vec3";
     static std::string read(const Value& v, FieldContext&, Vec3& out);
+    static Value write(const Vec3& v);
 };
 template <> struct FieldCodec<Quat> {
     static constexpr const char* typeName = "quat ([x, y, z, w] or {\"euler\": [x, y, z]})";
     static std::string read(const Value& v, FieldContext&, Quat& out);
+    static Value write(const Quat& v);
 };
 template <> struct FieldCodec<Color> {
     static constexpr const char* typeName = "color ([r, g, b(, a)] or \"#rrggbb(aa)\")";
     static std::string read(const Value& v, FieldContext&, Color& out);
+    static Value write(const Color& v);
 };
 template <> struct FieldCodec<Bounds> {
     static constexpr const char* typeName = "bounds ({\"center\": [...], \"extents\": [...]})";
     static std::string read(const Value& v, FieldContext&, Bounds& out);
+    static Value write(const Bounds& v);
 };
 template <> struct FieldCodec<Value> {
     static constexpr const char* typeName = "any";
     static std::string read(const Value& v, FieldContext&, Value& out) { out = v; return {}; }
+    static Value write(const Value& v) { return v; }
 };
 template <> struct FieldCodec<Template> {
     static constexpr const char* typeName = "template";
     static std::string read(const Value& v, FieldContext& ctx, Template& out);
+    static Value write(const Template& v);
 };
 template <> struct FieldCodec<Ref<GameObject>> {
     static constexpr const char* typeName = "object";
     static std::string read(const Value& v, FieldContext& ctx, Ref<GameObject>& out);
+    static Value write(const Ref<GameObject>& v);
 };
 
 /// A component reference is the path of the object that carries it.
@@ -130,6 +176,10 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         if (!c) return "object '" + v.asString() + "' has no component of the required type";
         out.reset(c);
         return {};
+    }
+    static Value write(const Ref<T>& ref) {
+        T* c = ref.get();
+        return c ? FieldCodec<Ref<GameObject>>::write(Ref<GameObject>(&c->gameObject())) : Value();
     }
 };
 
@@ -151,6 +201,12 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
         }
         return std::string("expected an enumeration value, got ") + v.typeName();
     }
+    /// By name where the enumeration has names, else as its number.
+    static Value write(const E& e) {
+        for (int i = 0; i < EnumNames<E>::count; ++i)
+            if (EnumNames<E>::values[i].second == static_cast<int>(e)) return Value::string(EnumNames<E>::values[i].first);
+        return Value::number(static_cast<double>(static_cast<int>(e)));
+    }
 };
 
 template <class T>
@@ -169,10 +225,13 @@ struct FieldCodec<std::vector<T>> {
         out = std::move(items);
         return {};
     }
+    static Value write(const std::vector<T>& items) {
+        std::vector<Value> out;
+        out.reserve(items.size());
+        for (const T& item : items) out.push_back(FieldCodec<T>::write(item));
+        return Value::array(std::move(out));
+    }
 };
-
-/// An argument kind of an operation callable from data (button actions, timed calls by name).
-enum class MethodArg { None, Int, Float, String, Bool };
 
 /// One entry of a click or event action list: call `method` of the `component` class on the
 /// `target` object, with `argument` when the operation takes one. An operation with an argument
@@ -182,7 +241,7 @@ struct PersistentCall {
     std::string component;
     std::string method;
     Value argument;
-    bool takesArgument = false;
+    bool takesArgument = false;  // the operation takes one argument
 };
 
 /// The actions of a button or event, run in order. Calls whose target is gone are skipped.
@@ -198,19 +257,33 @@ struct ActionList {
 template <> struct FieldCodec<ActionList> {
     static constexpr const char* typeName = "actions ([{\"target\", \"component\", \"method\", \"arg\"}])";
     static std::string read(const Value& v, FieldContext& ctx, ActionList& out);
+    /// The persistent calls only (listeners added from code have no data form).
+    static Value write(const ActionList& list);
 };
 
 struct FieldInfo {
     std::string name;
     std::string typeName;
     std::string description;
+    /// Reads `v` into the field; on error the field keeps its value and the error is returned.
     std::function<std::string(Component&, const Value&, FieldContext&)> set;
+    /// The field's value as data (FieldCodec::write).
+    std::function<Value(const Component&)> get;
 };
 
 struct MethodInfo {
     std::string name;
-    MethodArg arg = MethodArg::None;
-    std::function<void(Component&, const Value&)> call;
+    std::vector<std::string> argTypes;  // codec type names, in parameter order
+    std::string resultType;             // empty: returns nothing (or nothing with a data form)
+    /// Checks the count and every argument, then calls; nothing is called on error. `result`
+    /// (optional) receives the return value as data.
+    std::function<std::string(Component&, std::span<const Value>, FieldContext&, Value* result)> call;
+    /// Checks one argument against its parameter type without calling anything.
+    std::function<std::string(size_t index, const Value&, FieldContext&)> checkArgument;
+
+    size_t arity() const { return argTypes.size(); }
+    /// "name(int, string)".
+    std::string signature() const;
 };
 
 struct ComponentInfo {
@@ -220,13 +293,16 @@ struct ComponentInfo {
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract classes
     unsigned hooks = 0;
-    std::vector<FieldInfo> fields;
-    std::vector<MethodInfo> methods;
+    std::vector<FieldInfo> fields;    // this class's own, in declaration order
+    std::vector<MethodInfo> methods;  // this class's own, in declaration order
 
+    /// By name, in this class or its registered bases (the nearest wins).
     const FieldInfo* findField(std::string_view field) const;
     const MethodInfo* findMethod(std::string_view method) const;
     /// Fields of this class and its registered bases, base fields first.
     std::vector<const FieldInfo*> allFields() const;
+    /// Operations of this class and its registered bases, base operations first.
+    std::vector<const MethodInfo*> allMethods() const;
 };
 
 class ComponentRegistry {
@@ -244,17 +320,154 @@ private:
     std::map<std::type_index, ComponentInfo*> byType_;
 };
 
-/// Calls a registered operation by name with an optional argument; false when there is none.
+// --- by name, with data values (actions, timed calls, the network) ---------------------------
+
+/// Calls operation `method` with `args`. False, with `error` set (when given) and nothing called,
+/// when the class has no such operation, the count differs or an argument has the wrong type:
+///   "Spin.turnTo: argument 1 of 2 (float): expected a number, got a string".
+/// Object and template arguments are resolved with `ctx` (default: the running scene).
+bool callMethod(Component& c, std::string_view method, std::span<const Value> args, std::string* error = nullptr,
+                Value* result = nullptr, FieldContext* ctx = nullptr);
+/// The one-argument form of buttons and animation events: an operation without parameters is
+/// called without `argument`, one with a single parameter gets it (checked). False when there is
+/// no such operation; wrong arguments are logged as errors.
 bool callMethod(Component& c, std::string_view method, const Value& argument = {});
+/// Sets a registered field from data; false with `error` (the field unchanged) when it fails.
+bool setField(Component& c, std::string_view field, const Value& value, std::string* error = nullptr,
+              FieldContext* ctx = nullptr);
+/// A registered field's value as data; null with `error` when there is no such field.
+Value getField(const Component& c, std::string_view field, std::string* error = nullptr);
+
+// --- describing a class -----------------------------------------------------------------------
 
 namespace detail {
-template <class A> struct ArgKind;
-template <> struct ArgKind<int> { static constexpr MethodArg kind = MethodArg::Int; static int get(const Value& v) { return static_cast<int>(v.asNumber()); } };
-template <> struct ArgKind<float> { static constexpr MethodArg kind = MethodArg::Float; static float get(const Value& v) { return static_cast<float>(v.asNumber()); } };
-template <> struct ArgKind<bool> { static constexpr MethodArg kind = MethodArg::Bool; static bool get(const Value& v) { return v.asBool(); } };
-template <> struct ArgKind<std::string> { static constexpr MethodArg kind = MethodArg::String; static std::string get(const Value& v) { return v.asString(); } };
+template <class T>
+concept HasWrite = requires(const T& t) { { FieldCodec<T>::write(t) } -> std::same_as<Value>; };
+
+template <class T>
+std::string checkedRead(const Value& v, FieldContext& ctx, T& out) {
+    T copy = out;  // aggregates may fail half-way: the target only changes when all of it fits
+    std::string err = FieldCodec<T>::read(v, ctx, copy);
+    if (err.empty()) out = std::move(copy);
+    return err;
+}
+
+std::string argumentError(std::string_view cls, std::string_view method, size_t index, size_t count,
+                          const char* type, const std::string& problem);
+std::string countError(std::string_view cls, std::string_view method, size_t expected, size_t given);
 } // namespace detail
 
+/// What a class's describe() fills in: its fields and operations, in declaration order.
+template <class C>
+class ComponentDescription {
+public:
+    explicit ComponentDescription(ComponentInfo& info) : info_(&info) {}
+
+    /// Inherit the fields and operations registered for the base class `baseName`.
+    ComponentDescription& base(const char* baseName) {
+        info_->baseName = baseName;
+        return *this;
+    }
+
+    /// A field (public or private member of C or of a base) with get and set by data.
+    template <class M, class B>
+    ComponentDescription& field(const char* name, M B::*member, const char* description = "") {
+        static_assert(std::is_base_of_v<B, C>, "the member must belong to the class or a base");
+        static_assert(detail::HasWrite<M>, "the field type needs a FieldCodec with read and write");
+        FieldInfo f;
+        f.name = name;
+        f.typeName = FieldCodec<M>::typeName;
+        f.description = description;
+        f.set = [member](Component& c, const Value& v, FieldContext& ctx) {
+            return detail::checkedRead<M>(v, ctx, static_cast<C&>(c).*member);
+        };
+        f.get = [member](const Component& c) { return FieldCodec<M>::write(static_cast<const C&>(c).*member); };
+        info_->fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// An operation of any arity whose parameter types have a FieldCodec.
+    template <class R, class B, class... A>
+    ComponentDescription& method(const char* name, R (B::*fn)(A...)) {
+        return addMethod<R, std::remove_cvref_t<A>...>(name, [fn](C& self, std::remove_cvref_t<A>&... args) {
+            return (self.*fn)(args...);
+        });
+    }
+    template <class R, class B, class... A>
+    ComponentDescription& method(const char* name, R (B::*fn)(A...) const) {
+        return addMethod<R, std::remove_cvref_t<A>...>(name, [fn](C& self, std::remove_cvref_t<A>&... args) {
+            return (self.*fn)(args...);
+        });
+    }
+
+private:
+    template <class R, class... A, class Fn>
+    ComponentDescription& addMethod(const char* name, Fn fn) {
+        static_assert(std::is_base_of_v<Component, C>);
+        static_assert((detail::HasWrite<A> && ...), "every parameter type needs a FieldCodec");
+        MethodInfo m;
+        m.name = name;
+        m.argTypes = {std::string(FieldCodec<A>::typeName)...};
+        if constexpr (!std::is_void_v<R> && detail::HasWrite<std::remove_cvref_t<R>>)
+            m.resultType = FieldCodec<std::remove_cvref_t<R>>::typeName;
+        std::string cls = info_->name;
+        m.checkArgument = [](size_t index, const Value& v, FieldContext& ctx) -> std::string {
+            std::string err = "no such argument";
+            size_t i = 0;
+            ((i++ == index ? (void)(err = readInto<A>(v, ctx)) : (void)0), ...);
+            return err;
+        };
+        m.call = [fn, cls, method = std::string(name)](Component& c, std::span<const Value> values, FieldContext& ctx,
+                                                      Value* result) -> std::string {
+            constexpr size_t n = sizeof...(A);
+            if (values.size() != n) return detail::countError(cls, method, n, values.size());
+            std::tuple<A...> args{};
+            std::string err;
+            readAll<A...>(values, ctx, args, cls, method, err, std::index_sequence_for<A...>{});
+            if (!err.empty()) return err;
+            C& self = static_cast<C&>(c);
+            if constexpr (std::is_void_v<R>) {
+                std::apply([&](auto&... a) { fn(self, a...); }, args);
+                if (result) *result = Value();
+            } else {
+                auto r = std::apply([&](auto&... a) { return fn(self, a...); }, args);
+                if (result) {
+                    if constexpr (detail::HasWrite<std::remove_cvref_t<R>>) *result = FieldCodec<std::remove_cvref_t<R>>::write(r);
+                    else *result = Value();
+                }
+            }
+            return {};
+        };
+        info_->methods.push_back(std::move(m));
+        return *this;
+    }
+
+    template <class T>
+    static std::string readInto(const Value& v, FieldContext& ctx) {
+        T probe{};
+        return FieldCodec<T>::read(v, ctx, probe);
+    }
+
+    template <class... A, size_t... I>
+    static void readAll([[maybe_unused]] std::span<const Value> values, [[maybe_unused]] FieldContext& ctx, std::tuple<A...>& args, const std::string& cls,
+                        const std::string& method, std::string& err, std::index_sequence<I...>) {
+        // Every argument is checked before anything is called; the first bad one is reported.
+        ((err.empty() ? (void)(err = readOne<A>(values[I], ctx, std::get<I>(args), cls, method, I, sizeof...(A))) : (void)0),
+         ...);
+    }
+
+    template <class T>
+    static std::string readOne(const Value& v, FieldContext& ctx, T& out, const std::string& cls, const std::string& method,
+                               size_t index, size_t count) {
+        std::string problem = FieldCodec<T>::read(v, ctx, out);
+        return problem.empty() ? problem : detail::argumentError(cls, method, index, count, FieldCodec<T>::typeName, problem);
+    }
+
+    ComponentInfo* info_;
+};
+
+/// Adds class C to the registry and lets C::describe (when it has one) list its fields and
+/// operations. Made at static-initialisation time by TOV_COMPONENT.
 template <class C>
 class ComponentRegistration {
 public:
@@ -266,58 +479,18 @@ public:
         if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>)
             info.create = [] { return std::unique_ptr<Component>(std::make_unique<C>()); };
         info.hooks = componentHooksOf<C>();
-        info_ = &ComponentRegistry::instance().add(std::move(info));
+        ComponentInfo& added = ComponentRegistry::instance().add(std::move(info));
+        ComponentDescription<C> d(added);
+        // A describe() found in a base only would not fit: such a class must describe itself.
+        if constexpr (requires { &C::describe; }) C::describe(d);
     }
-
-    /// Inherit the fields and operations registered for the base class `baseName`.
-    ComponentRegistration& base(const char* baseName) {
-        info_->baseName = baseName;
-        return *this;
-    }
-
-    template <class M, class B>
-    ComponentRegistration& field(const char* name, M B::*member, const char* description = "") {
-        static_assert(std::is_base_of_v<B, C>, "the member must belong to the class or a base");
-        FieldInfo f;
-        f.name = name;
-        f.typeName = FieldCodec<M>::typeName;
-        f.description = description;
-        f.set = [member](Component& c, const Value& v, FieldContext& ctx) {
-            return FieldCodec<M>::read(v, ctx, static_cast<C&>(c).*member);
-        };
-        info_->fields.push_back(std::move(f));
-        return *this;
-    }
-
-    template <class R, class B>
-    ComponentRegistration& method(const char* name, R (B::*fn)()) {
-        MethodInfo m;
-        m.name = name;
-        m.call = [fn](Component& c, const Value&) { (static_cast<C&>(c).*fn)(); };
-        info_->methods.push_back(std::move(m));
-        return *this;
-    }
-
-    template <class R, class B, class A>
-    ComponentRegistration& method(const char* name, R (B::*fn)(A)) {
-        using Arg = std::remove_cvref_t<A>;
-        MethodInfo m;
-        m.name = name;
-        m.arg = detail::ArgKind<Arg>::kind;
-        m.call = [fn](Component& c, const Value& v) { (static_cast<C&>(c).*fn)(detail::ArgKind<Arg>::get(v)); };
-        info_->methods.push_back(std::move(m));
-        return *this;
-    }
-
-private:
-    ComponentInfo* info_;
 };
 
 #define TOV_CAT_INNER(a, b) a##b
 #define TOV_CAT(a, b) TOV_CAT_INNER(a, b)
-/// Registers a component class under its own name; chain .field(...) and .method(...) after it.
+/// Registers a component class under its own name; its static describe() lists the rest.
 #define TOV_COMPONENT(Class, description)                                                          \
-    [[maybe_unused]] static ::tov::ComponentRegistration<Class> TOV_CAT(tovRegistration_, __LINE__) = \
-        ::tov::ComponentRegistration<Class>(#Class, description)
+    [[maybe_unused]] static const ::tov::ComponentRegistration<Class> TOV_CAT(tovRegistration_, __LINE__)( \
+        #Class, description)
 
 } // namespace tov

@@ -141,7 +141,7 @@ public:
             fail(path, "a component must be an object with a \"type\" naming its class");
             return;
         }
-        ComponentDescription c;
+        ComponentEntry c;
         c.type = j["type"].get<std::string>();
         c.info = ComponentRegistry::instance().find(c.type);
         if (!c.info) {
@@ -228,7 +228,7 @@ bool parseSceneFile(const std::string& path, SceneDescription& out, std::string&
 struct PendingFields {
     GameObject* object;
     Component* component;
-    const ComponentDescription* desc;
+    const ComponentEntry* desc;
     std::string path;
     std::string file;
 };
@@ -303,7 +303,7 @@ GameObject* SceneBuilder::createObject(const ObjectDescription& d, Transform* pa
     if (d.rotation) obj->transform().setLocalRotation(*d.rotation);
     if (d.scale) obj->transform().setLocalScale(*d.scale);
 
-    for (const ComponentDescription& cd : d.components) {
+    for (const ComponentEntry& cd : d.components) {
         auto c = cd.info->create();
         Component* raw = c.get();
         raw->enabled_ = cd.enabled;

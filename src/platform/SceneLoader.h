@@ -29,7 +29,7 @@ class GameObject;
 class Transform;
 struct ComponentInfo;
 
-struct ComponentDescription {
+struct ComponentEntry {
     std::string type;
     const ComponentInfo* info = nullptr;
     bool enabled = true;
@@ -45,7 +45,7 @@ struct ObjectDescription {
     std::optional<Quat> rotation;
     std::optional<Vec3> scale;
     std::string templateName;  // non-empty: an instance of that template
-    std::vector<ComponentDescription> components;
+    std::vector<ComponentEntry> components;
     std::vector<ObjectDescription> children;
 };
 

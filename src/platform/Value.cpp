@@ -26,4 +26,17 @@ const char* Value::typeName(Type t) {
     return "?";
 }
 
+bool operator==(const Value& a, const Value& b) {
+    if (a.type_ != b.type_) return false;
+    switch (a.type_) {
+    case Value::Type::Null: return true;
+    case Value::Type::Bool: return a.bool_ == b.bool_;
+    case Value::Type::Number: return a.number_ == b.number_;
+    case Value::Type::String: return a.string_ == b.string_;
+    case Value::Type::Array: return a.array_ == b.array_;
+    case Value::Type::Object: return a.object_ == b.object_;
+    }
+    return false;
+}
+
 } // namespace tov

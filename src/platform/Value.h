@@ -44,6 +44,9 @@ public:
     static const char* typeName(Type t);
     const char* typeName() const { return typeName(type_); }
 
+    /// Same type and same contents (numbers compare as doubles, object members in order).
+    friend bool operator==(const Value& a, const Value& b);
+
 private:
     Type type_ = Type::Null;
     bool bool_ = false;

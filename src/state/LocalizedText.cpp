@@ -21,7 +21,9 @@ void LocalizedText::start() {
     if (Device::isAndroid()) label->fontStyle = FontStyle::Normal;
 }
 
-TOV_COMPONENT(LocalizedText, "shows the interface text of a key in the current language on its label")
-    .field("stringKey", &LocalizedText::stringKey, "key of the text, e.g. \"play_button\"");
+TOV_COMPONENT(LocalizedText, "shows the interface text of a key in the current language on its label");
+void LocalizedText::describe(ComponentDescription<LocalizedText>& d) {
+    d.field("stringKey", &LocalizedText::stringKey, "key of the text, e.g. \"play_button\"");
+}
 
 } // namespace tov

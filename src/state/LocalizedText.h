@@ -13,6 +13,8 @@ public:
     std::string stringKey;
 
     void start() override;
+
+    static void describe(ComponentDescription<LocalizedText>& d);
 };
 
 } // namespace tov

@@ -67,6 +67,14 @@ TEST(Executable, HelpAndVersion) {
         EXPECT_NE(h.output.find(flag), std::string::npos) << flag;
 }
 
+TEST(Executable, ListsComponentsWithFieldsAndArgumentTypes) {
+    RunResult r = runGame("--list-components");
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* line : {"LevelManager - ", "    scaledCamera (component): ", "BoxCollider : Collider - ",
+                             "    setText(string)\n", "    setVolume(float)\n", "    startNoArLevel()\n"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
 TEST(Executable, MissingStartSceneIsAnErrorNotACrash) {
     test::TempDir profile;
     RunResult r = runGame("--headless --frames 5 --scene Nowhere --profile '" + profile.path() + "'");

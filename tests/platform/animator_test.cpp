@@ -23,8 +23,13 @@ class Beeper : public Component {
 public:
     int beeps = 0;
     void beep() { ++beeps; }
+
+    static void describe(ComponentDescription<Beeper>& d);
 };
-TOV_COMPONENT(Beeper, "test: counts animation events").method("beep", &Beeper::beep);
+TOV_COMPONENT(Beeper, "test: counts animation events");
+void Beeper::describe(ComponentDescription<Beeper>& d) {
+    d.method("beep", &Beeper::beep);
+}
 
 const char* kCountdown = R"({
   "parameters": {"run": false},

@@ -34,6 +34,8 @@ public:
     void lateUpdate() override { rec("lateUpdate"); }
     void onDisable() override { rec("onDisable"); }
     void onDestroy() override { rec("onDestroy"); }
+
+    static void describe(ComponentDescription<Recorder>& d);
 };
 
 /// Overrides only start: it must never be ticked.
@@ -44,7 +46,10 @@ public:
     }
 };
 
-TOV_COMPONENT(Recorder, "test: records its lifecycle calls").field("label", &Recorder::label);
+TOV_COMPONENT(Recorder, "test: records its lifecycle calls");
+void Recorder::describe(ComponentDescription<Recorder>& d) {
+    d.field("label", &Recorder::label);
+}
 
 class LifecycleTest : public ::testing::Test {
 protected:

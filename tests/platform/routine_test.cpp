@@ -42,9 +42,14 @@ public:
         co_await nextFrame();
         throw std::runtime_error("routine broke");
     }
+
+    static void describe(ComponentDescription<Waiter>& d);
 };
 
-TOV_COMPONENT(Waiter, "test: waits on the clock").method("tick", &Waiter::tick);
+TOV_COMPONENT(Waiter, "test: waits on the clock");
+void Waiter::describe(ComponentDescription<Waiter>& d) {
+    d.method("tick", &Waiter::tick);
+}
 
 constexpr std::int64_t ms(int v) { return std::int64_t(v) * 1'000'000; }
 

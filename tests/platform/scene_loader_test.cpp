@@ -29,22 +29,26 @@ public:
     std::string lastArg;
     void click() { ++clicks; }
     void named(std::string s) { lastArg = s; }
+
+    static void describe(ComponentDescription<Fields>& d);
 };
 
-TOV_COMPONENT(Fields, "test: one field of every kind")
-    .field("count", &Fields::count)
-    .field("speed", &Fields::speed)
-    .field("title", &Fields::title)
-    .field("on", &Fields::on)
-    .field("offset", &Fields::offset)
-    .field("tint", &Fields::tint)
-    .field("target", &Fields::target)
-    .field("targets", &Fields::targets)
-    .field("prefab", &Fields::prefab)
-    .field("peer", &Fields::peer)
-    .field("onClick", &Fields::onClick)
-    .method("click", &Fields::click)
-    .method("named", &Fields::named);
+TOV_COMPONENT(Fields, "test: one field of every kind");
+void Fields::describe(ComponentDescription<Fields>& d) {
+    d.field("count", &Fields::count)
+        .field("speed", &Fields::speed)
+        .field("title", &Fields::title)
+        .field("on", &Fields::on)
+        .field("offset", &Fields::offset)
+        .field("tint", &Fields::tint)
+        .field("target", &Fields::target)
+        .field("targets", &Fields::targets)
+        .field("prefab", &Fields::prefab)
+        .field("peer", &Fields::peer)
+        .field("onClick", &Fields::onClick)
+        .method("click", &Fields::click)
+        .method("named", &Fields::named);
+}
 
 class SceneFiles : public ::testing::Test {
 protected:

@@ -17,8 +17,13 @@ class ClickCounter : public Component {
 public:
     int hits = 0;
     void hit() { ++hits; }
+
+    static void describe(ComponentDescription<ClickCounter>& d);
 };
-TOV_COMPONENT(ClickCounter, "counts clicks (tests)").method("hit", &ClickCounter::hit);
+TOV_COMPONENT(ClickCounter, "counts clicks (tests)");
+void ClickCounter::describe(ComponentDescription<ClickCounter>& d) {
+    d.method("hit", &ClickCounter::hit);
+}
 
 namespace {
 

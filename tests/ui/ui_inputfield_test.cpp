@@ -21,10 +21,14 @@ public:
     std::vector<std::string> changed, ended;
     void onChanged(std::string s) { changed.push_back(std::move(s)); }
     void onEnded(std::string s) { ended.push_back(std::move(s)); }
+
+    static void describe(ComponentDescription<NameSink>& d);
 };
-TOV_COMPONENT(NameSink, "collects input field texts (tests)")
-    .method("onChanged", &NameSink::onChanged)
-    .method("onEnded", &NameSink::onEnded);
+TOV_COMPONENT(NameSink, "collects input field texts (tests)");
+void NameSink::describe(ComponentDescription<NameSink>& d) {
+    d.method("onChanged", &NameSink::onChanged)
+        .method("onEnded", &NameSink::onEnded);
+}
 
 namespace {
 

@@ -191,8 +191,10 @@ void Animator::update() {
 
 void Animator::onDestroy() { behaviours_.clear(); }
 
-TOV_COMPONENT(Animator, "plays an animation controller: states, clips, bool parameters")
-    .field("controller", &Animator::controller, "name of the controller file under assets/animations")
-    .field("speed", &Animator::speed, "playback speed, 1 = as authored");
+TOV_COMPONENT(Animator, "plays an animation controller: states, clips, bool parameters");
+void Animator::describe(ComponentDescription<Animator>& d) {
+    d.field("controller", &Animator::controller, "name of the controller file under assets/animations")
+        .field("speed", &Animator::speed, "playback speed, 1 = as authored");
+}
 
 } // namespace tov

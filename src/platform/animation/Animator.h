@@ -96,6 +96,7 @@ struct AnimatorControllerRef {
 template <> struct FieldCodec<AnimatorControllerRef> {
     static constexpr const char* typeName = "animation controller (name)";
     static std::string read(const Value& v, FieldContext&, AnimatorControllerRef& out);
+    static Value write(const AnimatorControllerRef& r) { return r.name.empty() ? Value() : Value::string(r.name); }
 };
 
 /// Told when the animator enters or leaves a state that lists it (by its registered name).
@@ -141,6 +142,8 @@ public:
     void awake() override;
     void update() override;
     void onDestroy() override;
+
+    static void describe(ComponentDescription<Animator>& d);
 
 private:
     friend struct AnimatorAccess;

@@ -105,6 +105,7 @@ template <> struct FieldCodec<AudioClipRef> {
     static constexpr const char* typeName = "sound (clip name)";
     /// Reads a clip name (or null); an error naming the clip when there is no such sound.
     static std::string read(const Value& v, FieldContext&, AudioClipRef& out);
+    static Value write(const AudioClipRef& r) { return r.name.empty() ? Value() : Value::string(r.name); }
 };
 
 } // namespace tov

@@ -11,19 +11,21 @@
 
 namespace tov {
 
-TOV_COMPONENT(AudioSource, "plays a main sound (music) and overlapping one-shot effects")
-    .field("clip", &AudioSource::clip, "sound played by play(): a file name in the sounds folder, without extension")
-    .field("volume", &AudioSource::volume, "0..1 (1 with sound on, 0 with sound off)")
-    .field("loop", &AudioSource::loop, "play() repeats the clip until stopped")
-    .field("playOnAwake", &AudioSource::playOnAwake, "play() when the source becomes enabled and active")
-    .field("mute", &AudioSource::mute, "heard at volume 0 while still playing")
-    .method("play", &AudioSource::play)
-    .method("stop", &AudioSource::stop)
-    .method("pause", &AudioSource::pause)
-    .method("unPause", &AudioSource::unPause)
-    .method("playOneShot", &AudioSource::playOneShotNamed)
-    .method("setVolume", &AudioSource::setVolume)
-    .method("setMute", &AudioSource::setMute);
+TOV_COMPONENT(AudioSource, "plays a main sound (music) and overlapping one-shot effects");
+void AudioSource::describe(ComponentDescription<AudioSource>& d) {
+    d.field("clip", &AudioSource::clip, "sound played by play(): a file name in the sounds folder, without extension")
+        .field("volume", &AudioSource::volume, "0..1 (1 with sound on, 0 with sound off)")
+        .field("loop", &AudioSource::loop, "play() repeats the clip until stopped")
+        .field("playOnAwake", &AudioSource::playOnAwake, "play() when the source becomes enabled and active")
+        .field("mute", &AudioSource::mute, "heard at volume 0 while still playing")
+        .method("play", &AudioSource::play)
+        .method("stop", &AudioSource::stop)
+        .method("pause", &AudioSource::pause)
+        .method("unPause", &AudioSource::unPause)
+        .method("playOneShot", &AudioSource::playOneShotNamed)
+        .method("setVolume", &AudioSource::setVolume)
+        .method("setMute", &AudioSource::setMute);
+}
 
 namespace {
 std::set<AudioSource*>& liveSources() {

@@ -69,6 +69,8 @@ public:
     /// Sounds playing right now over every AudioSource (main sounds and one-shots, paused ones not).
     static int playingSoundCount();
 
+    static void describe(ComponentDescription<AudioSource>& d);
+
 private:
     struct Sound {
         std::shared_ptr<AudioClip> clip;

@@ -315,7 +315,9 @@ void TouchGestureRecognizer::onDisable() {
     mouseMode_ = 0;
 }
 
-TOV_COMPONENT(TouchGestureRecognizer, "recognises tap, pan, scale and rotate gestures from touches and the mouse")
-    .field("mouseEmulation", &TouchGestureRecognizer::mouseEmulation, "drive gestures from the mouse without touches");
+TOV_COMPONENT(TouchGestureRecognizer, "recognises tap, pan, scale and rotate gestures from touches and the mouse");
+void TouchGestureRecognizer::describe(ComponentDescription<TouchGestureRecognizer>& d) {
+    d.field("mouseEmulation", &TouchGestureRecognizer::mouseEmulation, "drive gestures from the mouse without touches");
+}
 
 } // namespace tov

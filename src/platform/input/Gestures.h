@@ -131,6 +131,8 @@ public:
     void update() override;
     void onDisable() override;
 
+    static void describe(ComponentDescription<TouchGestureRecognizer>& d);
+
 private:
     void runMouse(float now);
     std::vector<std::shared_ptr<Gesture>> gestures_;

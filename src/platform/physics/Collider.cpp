@@ -40,17 +40,23 @@ float SphereCollider::worldRadius() const { return static_cast<float>(physics::w
 
 Vec3 SphereCollider::worldCenter() const { return transform().transformPoint(center); }
 
-TOV_COMPONENT(Collider, "a shape that ray casts hit and trigger volumes notice (base of the colliders)")
-    .field("isTrigger", &Collider::isTrigger, "reports colliders entering and leaving it instead of only being hit");
+TOV_COMPONENT(Collider, "a shape that ray casts hit and trigger volumes notice (base of the colliders)");
+void Collider::describe(ComponentDescription<Collider>& d) {
+    d.field("isTrigger", &Collider::isTrigger, "reports colliders entering and leaving it instead of only being hit");
+}
 
-TOV_COMPONENT(BoxCollider, "a box collider in the object's local space, turned and scaled with the object")
-    .base("Collider")
-    .field("center", &BoxCollider::center, "middle of the box in local units")
-    .field("size", &BoxCollider::size, "edge lengths of the box in local units");
+TOV_COMPONENT(BoxCollider, "a box collider in the object's local space, turned and scaled with the object");
+void BoxCollider::describe(ComponentDescription<BoxCollider>& d) {
+    d.base("Collider")
+        .field("center", &BoxCollider::center, "middle of the box in local units")
+        .field("size", &BoxCollider::size, "edge lengths of the box in local units");
+}
 
-TOV_COMPONENT(SphereCollider, "a ball collider; its radius grows with the largest axis of the world scale")
-    .base("Collider")
-    .field("center", &SphereCollider::center, "middle of the ball in local units")
-    .field("radius", &SphereCollider::radius, "radius in local units");
+TOV_COMPONENT(SphereCollider, "a ball collider; its radius grows with the largest axis of the world scale");
+void SphereCollider::describe(ComponentDescription<SphereCollider>& d) {
+    d.base("Collider")
+        .field("center", &SphereCollider::center, "middle of the ball in local units")
+        .field("radius", &SphereCollider::radius, "radius in local units");
+}
 
 } // namespace tov

@@ -43,6 +43,8 @@ public:
     /// Leaves the physics world; trigger contacts end without exit calls.
     void onDisable() final;
 
+    static void describe(ComponentDescription<Collider>& d);
+
 protected:
     /// For the concrete colliders: which shape they are.
     explicit Collider(ColliderKind kind) : kind_(kind) {}
@@ -66,6 +68,8 @@ public:
 
     /// World-space axis-aligned box around the turned and scaled box.
     Bounds bounds() const override;
+
+    static void describe(ComponentDescription<BoxCollider>& d);
 };
 
 class SphereCollider : public Collider {
@@ -83,6 +87,8 @@ public:
     float worldRadius() const;
     /// Ball centre in world space.
     Vec3 worldCenter() const;
+
+    static void describe(ComponentDescription<SphereCollider>& d);
 };
 
 } // namespace tov

@@ -162,15 +162,17 @@ Vec3 Camera::viewportToWorldPoint(Vec3 v) const {
 
 Vec3 Camera::screenToWorldPoint(Vec3 screenPoint) const { return viewportToWorldPoint(screenToViewportPoint(screenPoint)); }
 
-TOV_COMPONENT(Camera, "sees the world through a perspective and draws it on the screen or into a texture")
-    .field("fieldOfView", &Camera::fieldOfView, "vertical field of view, degrees")
-    .field("nearClipPlane", &Camera::nearClipPlane, "nearest distance drawn")
-    .field("farClipPlane", &Camera::farClipPlane, "farthest distance drawn")
-    .field("cullingMask", &Camera::cullingMask, "layers drawn: bit n = layer n, -1 every layer, 0 none")
-    .field("depth", &Camera::depth, "cameras draw in increasing depth")
-    .field("clearFlags", &Camera::clearFlags, "Skybox, SolidColor, Depth or Nothing")
-    .field("backgroundColor", &Camera::backgroundColor, "the clear colour of SolidColor")
-    .field("rect", &Camera::rect, "viewport [x, y, width, height] as fractions of the screen")
-    .field("targetTextureSize", &Camera::targetTextureSize, "[w, h] > 0: draws into a texture of that size");
+TOV_COMPONENT(Camera, "sees the world through a perspective and draws it on the screen or into a texture");
+void Camera::describe(ComponentDescription<Camera>& d) {
+    d.field("fieldOfView", &Camera::fieldOfView, "vertical field of view, degrees")
+        .field("nearClipPlane", &Camera::nearClipPlane, "nearest distance drawn")
+        .field("farClipPlane", &Camera::farClipPlane, "farthest distance drawn")
+        .field("cullingMask", &Camera::cullingMask, "layers drawn: bit n = layer n, -1 every layer, 0 none")
+        .field("depth", &Camera::depth, "cameras draw in increasing depth")
+        .field("clearFlags", &Camera::clearFlags, "Skybox, SolidColor, Depth or Nothing")
+        .field("backgroundColor", &Camera::backgroundColor, "the clear colour of SolidColor")
+        .field("rect", &Camera::rect, "viewport [x, y, width, height] as fractions of the screen")
+        .field("targetTextureSize", &Camera::targetTextureSize, "[w, h] > 0: draws into a texture of that size");
+}
 
 } // namespace tov

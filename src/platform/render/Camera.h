@@ -19,6 +19,9 @@ class RenderWorld;
 template <> struct FieldCodec<Vec4> {
     static constexpr const char* typeName = "vec4 ([x, y, z, w] or {\"x\", \"y\", \"width\", \"height\"})";
     static std::string read(const Value& v, FieldContext&, Vec4& out);
+    static Value write(const Vec4& v) {
+        return Value::array({Value::number(v.x), Value::number(v.y), Value::number(v.z), Value::number(v.w)});
+    }
 };
 
 enum class CameraClearFlags { Skybox = 0, SolidColor = 1, Depth = 2, Nothing = 3 };
@@ -83,6 +86,8 @@ public:
     /// Every camera of the current engine that is enabled on an active object, in increasing
     /// depth (cameras of equal depth in creation order): the order the renderer draws them in.
     static std::vector<Camera*> inDrawOrder();
+
+    static void describe(ComponentDescription<Camera>& d);
 
 private:
     friend class RenderWorld;

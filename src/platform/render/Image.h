@@ -56,6 +56,7 @@ struct SpriteRef {
 template <> struct FieldCodec<SpriteRef> {
     static constexpr const char* typeName = "sprite (picture name)";
     static std::string read(const Value& v, FieldContext&, SpriteRef& out);
+    static Value write(const SpriteRef& r) { return r.name.empty() ? Value() : Value::string(r.name); }
 };
 
 } // namespace tov

@@ -91,22 +91,26 @@ SceneLighting resolveLighting(const Engine& engine) {
     return out;
 }
 
-TOV_COMPONENT(Light, "lights the scene: a directional sun (along the object's forward) or a point light")
-    .field("lightType", &Light::type, "Directional or Point (the key \"type\" names the component)")
-    .field("color", &Light::color, "colour of the light")
-    .field("intensity", &Light::intensity, "brightness multiplier")
-    .field("shadows", &Light::shadows, "a directional light casts shadows")
-    .field("range", &Light::range, "a point light's reach");
+TOV_COMPONENT(Light, "lights the scene: a directional sun (along the object's forward) or a point light");
+void Light::describe(ComponentDescription<Light>& d) {
+    d.field("lightType", &Light::type, "Directional or Point (the key \"type\" names the component)")
+        .field("color", &Light::color, "colour of the light")
+        .field("intensity", &Light::intensity, "brightness multiplier")
+        .field("shadows", &Light::shadows, "a directional light casts shadows")
+        .field("range", &Light::range, "a point light's reach");
+}
 
-TOV_COMPONENT(RenderSettings, "the sky gradient, ambient light, haze and shadow look of the scene")
-    .field("skyTop", &RenderSettings::skyTop, "sky colour straight up")
-    .field("skyHorizon", &RenderSettings::skyHorizon, "sky colour at the horizon")
-    .field("skyBottom", &RenderSettings::skyBottom, "sky colour straight down")
-    .field("ambientColor", &RenderSettings::ambientColor, "ambient light from above")
-    .field("groundColor", &RenderSettings::groundColor, "ambient light from below")
-    .field("ambientIntensity", &RenderSettings::ambientIntensity, "ambient brightness")
-    .field("shadowStrength", &RenderSettings::shadowStrength, "0 invisible .. 1 full shadows")
-    .field("fogDensity", &RenderSettings::fogDensity, "haze per unit of distance (0: none)")
-    .field("shadowResolution", &RenderSettings::shadowResolution, "shadow map size in pixels (256..4096)");
+TOV_COMPONENT(RenderSettings, "the sky gradient, ambient light, haze and shadow look of the scene");
+void RenderSettings::describe(ComponentDescription<RenderSettings>& d) {
+    d.field("skyTop", &RenderSettings::skyTop, "sky colour straight up")
+        .field("skyHorizon", &RenderSettings::skyHorizon, "sky colour at the horizon")
+        .field("skyBottom", &RenderSettings::skyBottom, "sky colour straight down")
+        .field("ambientColor", &RenderSettings::ambientColor, "ambient light from above")
+        .field("groundColor", &RenderSettings::groundColor, "ambient light from below")
+        .field("ambientIntensity", &RenderSettings::ambientIntensity, "ambient brightness")
+        .field("shadowStrength", &RenderSettings::shadowStrength, "0 invisible .. 1 full shadows")
+        .field("fogDensity", &RenderSettings::fogDensity, "haze per unit of distance (0: none)")
+        .field("shadowResolution", &RenderSettings::shadowResolution, "shadow map size in pixels (256..4096)");
+}
 
 } // namespace tov

@@ -38,6 +38,8 @@ public:
     /// Every light of the current engine's render world, whatever its state; empty without one.
     static const std::vector<Light*>& all();
 
+    static void describe(ComponentDescription<Light>& d);
+
 private:
     friend class RenderWorld;
     RenderWorld* renderWorld_ = nullptr;  // the world listing it
@@ -62,6 +64,8 @@ public:
 
     /// Every RenderSettings of the current engine's render world; empty without one.
     static const std::vector<RenderSettings*>& all();
+
+    static void describe(ComponentDescription<RenderSettings>& d);
 
 private:
     friend class RenderWorld;

@@ -96,6 +96,7 @@ struct MeshRef {
 template <> struct FieldCodec<MeshRef> {
     static constexpr const char* typeName = "mesh (primitive name or models/<file>.gltf)";
     static std::string read(const Value& v, FieldContext&, MeshRef& out);
+    static Value write(const MeshRef& r) { return r.name.empty() ? Value() : Value::string(r.name); }
 };
 
 } // namespace tov

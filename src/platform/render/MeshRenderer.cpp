@@ -52,12 +52,14 @@ Bounds combinedBounds(const std::vector<MeshRenderer*>& renderers) {
     return Bounds::fromMinMax(mn, mx);
 }
 
-TOV_COMPONENT(MeshRenderer, "draws a mesh with a base colour at its object's pose")
-    .field("mesh", &MeshRenderer::mesh, "a primitive (cube, sphere, cylinder, cone, capsule, plane, quad) or models/<file>.gltf")
-    .field("color", &MeshRenderer::color, "base colour")
-    .field("texture", &MeshRenderer::texture, "optional picture on the mesh")
-    .field("smooth", &MeshRenderer::smooth, "smooth shading; false lights every facet flat")
-    .field("castShadows", &MeshRenderer::castShadows, "casts the sun's shadow")
-    .field("receiveShadows", &MeshRenderer::receiveShadows, "shows shadows falling on it");
+TOV_COMPONENT(MeshRenderer, "draws a mesh with a base colour at its object's pose");
+void MeshRenderer::describe(ComponentDescription<MeshRenderer>& d) {
+    d.field("mesh", &MeshRenderer::mesh, "a primitive (cube, sphere, cylinder, cone, capsule, plane, quad) or models/<file>.gltf")
+        .field("color", &MeshRenderer::color, "base colour")
+        .field("texture", &MeshRenderer::texture, "optional picture on the mesh")
+        .field("smooth", &MeshRenderer::smooth, "smooth shading; false lights every facet flat")
+        .field("castShadows", &MeshRenderer::castShadows, "casts the sun's shadow")
+        .field("receiveShadows", &MeshRenderer::receiveShadows, "shows shadows falling on it");
+}
 
 } // namespace tov

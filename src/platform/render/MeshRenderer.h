@@ -42,6 +42,8 @@ public:
     /// renderer filters); empty without one.
     static const std::vector<MeshRenderer*>& all();
 
+    static void describe(ComponentDescription<MeshRenderer>& d);
+
 private:
     friend class RenderWorld;
     RenderWorld* renderWorld_ = nullptr;  // the world listing it

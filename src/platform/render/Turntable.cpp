@@ -7,7 +7,9 @@ namespace tov {
 
 void Turntable::update() { transform().rotate(vecUp(), degreesPerSecond * Time::deltaTime(), Space::Self); }
 
-TOV_COMPONENT(Turntable, "turns its object steadily about its own up axis")
-    .field("degreesPerSecond", &Turntable::degreesPerSecond, "turning speed; positive is clockwise seen from above");
+TOV_COMPONENT(Turntable, "turns its object steadily about its own up axis");
+void Turntable::describe(ComponentDescription<Turntable>& d) {
+    d.field("degreesPerSecond", &Turntable::degreesPerSecond, "turning speed; positive is clockwise seen from above");
+}
 
 } // namespace tov

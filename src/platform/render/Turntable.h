@@ -12,6 +12,8 @@ public:
     float degreesPerSecond = 30.f;  // positive: clockwise seen from above
 
     void update() override;
+
+    static void describe(ComponentDescription<Turntable>& d);
 };
 
 } // namespace tov

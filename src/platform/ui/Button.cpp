@@ -18,13 +18,15 @@ Color Button::currentColor() const {
     return normalColor;
 }
 
-TOV_COMPONENT(Button, "a clickable element: press and release over it runs onClick")
-    .field("interactable", &Button::interactable, "false: greyed out and ignores the pointer (true)")
-    .field("onClick", &Button::onClick, "actions run on every click")
-    .field("normalColor", &Button::normalColor, "tint of the Image at rest (white)")
-    .field("highlightedColor", &Button::highlightedColor, "tint while the mouse is over it")
-    .field("pressedColor", &Button::pressedColor, "tint while held down")
-    .field("disabledColor", &Button::disabledColor, "tint when not interactable")
-    .method("click", &Button::click);
+TOV_COMPONENT(Button, "a clickable element: press and release over it runs onClick");
+void Button::describe(ComponentDescription<Button>& d) {
+    d.field("interactable", &Button::interactable, "false: greyed out and ignores the pointer (true)")
+        .field("onClick", &Button::onClick, "actions run on every click")
+        .field("normalColor", &Button::normalColor, "tint of the Image at rest (white)")
+        .field("highlightedColor", &Button::highlightedColor, "tint while the mouse is over it")
+        .field("pressedColor", &Button::pressedColor, "tint while held down")
+        .field("disabledColor", &Button::disabledColor, "tint when not interactable")
+        .method("click", &Button::click);
+}
 
 } // namespace tov

@@ -30,6 +30,8 @@ public:
     /// Interactable and enabled on an active object.
     bool isInteractable() const { return interactable && isActiveAndEnabled(); }
 
+    static void describe(ComponentDescription<Button>& d);
+
 private:
     friend class EventSystem;
     bool highlighted_ = false;

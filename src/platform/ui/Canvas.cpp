@@ -50,10 +50,12 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
-TOV_COMPONENT(Canvas, "the root of an interface tree, drawn over the 3D view")
-    .field("referenceResolution", &Canvas::referenceResolution, "design size in canvas units (1920 x 1080)")
-    .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, "0 scales with the width, 1 with the height (0.5)")
-    .field("sortOrder", &Canvas::sortOrder, "higher draws on top (0)");
+TOV_COMPONENT(Canvas, "the root of an interface tree, drawn over the 3D view");
+void Canvas::describe(ComponentDescription<Canvas>& d) {
+    d.field("referenceResolution", &Canvas::referenceResolution, "design size in canvas units (1920 x 1080)")
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight, "0 scales with the width, 1 with the height (0.5)")
+        .field("sortOrder", &Canvas::sortOrder, "higher draws on top (0)");
+}
 
 // ----------------------------------------------------------------------------------- RectTransform
 
@@ -99,12 +101,14 @@ PixelRect uiScreenRect(const GameObject& object) {
     return {r.x * s, r.y * s, r.width * s, r.height * s};
 }
 
-TOV_COMPONENT(RectTransform, "an interface element's rectangle: anchors in the parent plus offsets")
-    .field("anchorMin", &RectTransform::anchorMin, "lower-left anchor, fraction of the parent (0.5 0.5)")
-    .field("anchorMax", &RectTransform::anchorMax, "upper-right anchor, fraction of the parent (0.5 0.5)")
-    .field("pivot", &RectTransform::pivot, "the point that anchoredPosition places (0.5 0.5)")
-    .field("anchoredPosition", &RectTransform::anchoredPosition, "pivot offset from the anchors, canvas units")
-    .field("sizeDelta", &RectTransform::sizeDelta, "size, or growth over the anchor box, canvas units (100 100)");
+TOV_COMPONENT(RectTransform, "an interface element's rectangle: anchors in the parent plus offsets");
+void RectTransform::describe(ComponentDescription<RectTransform>& d) {
+    d.field("anchorMin", &RectTransform::anchorMin, "lower-left anchor, fraction of the parent (0.5 0.5)")
+        .field("anchorMax", &RectTransform::anchorMax, "upper-right anchor, fraction of the parent (0.5 0.5)")
+        .field("pivot", &RectTransform::pivot, "the point that anchoredPosition places (0.5 0.5)")
+        .field("anchoredPosition", &RectTransform::anchoredPosition, "pivot offset from the anchors, canvas units")
+        .field("sizeDelta", &RectTransform::sizeDelta, "size, or growth over the anchor box, canvas units (100 100)");
+}
 
 // ----------------------------------------------------------------------------------- SafeArea
 

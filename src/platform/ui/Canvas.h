@@ -37,6 +37,8 @@ public:
     /// Leaves the list of drawn canvases.
     void onDisable() override;
     ~Canvas() override;
+
+    static void describe(ComponentDescription<Canvas>& d);
 };
 
 } // namespace tov

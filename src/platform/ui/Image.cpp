@@ -40,20 +40,24 @@ void Image::setSprite(std::shared_ptr<Sprite> picture) {
     sprite.sprite = std::move(picture);
 }
 
-TOV_COMPONENT(Image, "a picture (sprite) or a plain rectangle on the interface")
-    .field("sprite", &Image::sprite, "the picture's name in assets/sprites (null: plain colour)")
-    .field("color", &Image::color, "tint, multiplies the picture (white)")
-    .field("preserveAspect", &Image::preserveAspect, "keep the picture's aspect inside the rectangle (false)")
-    .field("raycastTarget", &Image::raycastTarget, "catches the pointer (true)")
-    .field("imageType", &Image::type, "Simple (stretched) or Sliced (nine-slice with border)")
-    .field("border", &Image::border, "Sliced: fixed edges [left, bottom, right, top] in sprite pixels");
+TOV_COMPONENT(Image, "a picture (sprite) or a plain rectangle on the interface");
+void Image::describe(ComponentDescription<Image>& d) {
+    d.field("sprite", &Image::sprite, "the picture's name in assets/sprites (null: plain colour)")
+        .field("color", &Image::color, "tint, multiplies the picture (white)")
+        .field("preserveAspect", &Image::preserveAspect, "keep the picture's aspect inside the rectangle (false)")
+        .field("raycastTarget", &Image::raycastTarget, "catches the pointer (true)")
+        .field("imageType", &Image::type, "Simple (stretched) or Sliced (nine-slice with border)")
+        .field("border", &Image::border, "Sliced: fixed edges [left, bottom, right, top] in sprite pixels");
+}
 
 } // namespace ui
 
-TOV_COMPONENT(RawImage, "shows a texture: a camera's picture or a sprite")
-    .field("camera", &RawImage::camera, "the camera whose render texture is shown")
-    .field("texture", &RawImage::texture, "otherwise this picture")
-    .field("color", &RawImage::color, "tint (white)")
-    .field("raycastTarget", &RawImage::raycastTarget, "catches the pointer (true)");
+TOV_COMPONENT(RawImage, "shows a texture: a camera's picture or a sprite");
+void RawImage::describe(ComponentDescription<RawImage>& d) {
+    d.field("camera", &RawImage::camera, "the camera whose render texture is shown")
+        .field("texture", &RawImage::texture, "otherwise this picture")
+        .field("color", &RawImage::color, "tint (white)")
+        .field("raycastTarget", &RawImage::raycastTarget, "catches the pointer (true)");
+}
 
 } // namespace tov

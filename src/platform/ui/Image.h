@@ -30,6 +30,9 @@ struct SpriteBorder {
 template <> struct FieldCodec<SpriteBorder> {
     static constexpr const char* typeName = "border ([left, bottom, right, top] in sprite pixels)";
     static std::string read(const Value& v, FieldContext&, SpriteBorder& out);
+    static Value write(const SpriteBorder& b) {
+        return Value::array({Value::number(b.left), Value::number(b.bottom), Value::number(b.right), Value::number(b.top)});
+    }
 };
 
 namespace ui {
@@ -48,6 +51,8 @@ public:
     bool setSprite(const std::string& name);
     /// Shows a picture made at run time (or nullptr for none).
     void setSprite(std::shared_ptr<Sprite> picture);
+
+    static void describe(ComponentDescription<Image>& d);
 };
 
 } // namespace ui
@@ -60,6 +65,8 @@ public:
     SpriteRef texture;                     // otherwise: shows this picture
     Color color{1.f, 1.f, 1.f, 1.f};       // tint
     bool raycastTarget = true;             // catches the pointer
+
+    static void describe(ComponentDescription<RawImage>& d);
 };
 
 } // namespace tov

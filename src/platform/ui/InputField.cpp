@@ -116,19 +116,21 @@ void InputField::syncChildren() {
     }
 }
 
-TOV_COMPONENT(InputField, "a one-line text entry: click, type, Return")
-    .field("text", &InputField::text, "the current text")
-    .field("characterLimit", &InputField::characterLimit, "most characters kept; 0 = no limit")
-    .field("interactable", &InputField::interactable, "false: clicks do not start editing (true)")
-    .field("placeholder", &InputField::placeholder, "object shown while the text is empty and not edited")
-    .field("textComponent", &InputField::textComponent, "the Text label that shows the text")
-    .field("onValueChanged", &InputField::onValueChanged, "actions run with the text after every change")
-    .field("onEndEdit", &InputField::onEndEdit, "actions run with the text when editing ends")
-    .field("caretColor", &InputField::caretColor, "colour of the blinking caret")
-    .field("caretWidth", &InputField::caretWidth, "caret thickness in canvas units (2)")
-    .field("caretBlinkRate", &InputField::caretBlinkRate, "caret blinks per second (0.85; 0 = steady)")
-    .method("setText", &InputField::setText)
-    .method("activate", &InputField::activate)
-    .method("deactivate", &InputField::deactivate);
+TOV_COMPONENT(InputField, "a one-line text entry: click, type, Return");
+void InputField::describe(ComponentDescription<InputField>& d) {
+    d.field("text", &InputField::text, "the current text")
+        .field("characterLimit", &InputField::characterLimit, "most characters kept; 0 = no limit")
+        .field("interactable", &InputField::interactable, "false: clicks do not start editing (true)")
+        .field("placeholder", &InputField::placeholder, "object shown while the text is empty and not edited")
+        .field("textComponent", &InputField::textComponent, "the Text label that shows the text")
+        .field("onValueChanged", &InputField::onValueChanged, "actions run with the text after every change")
+        .field("onEndEdit", &InputField::onEndEdit, "actions run with the text when editing ends")
+        .field("caretColor", &InputField::caretColor, "colour of the blinking caret")
+        .field("caretWidth", &InputField::caretWidth, "caret thickness in canvas units (2)")
+        .field("caretBlinkRate", &InputField::caretBlinkRate, "caret blinks per second (0.85; 0 = steady)")
+        .method("setText", &InputField::setText)
+        .method("activate", &InputField::activate)
+        .method("deactivate", &InputField::deactivate);
+}
 
 } // namespace tov

@@ -49,6 +49,8 @@ public:
     /// Keeps the label and the placeholder in step with the text (the interface system calls it).
     void syncChildren();
 
+    static void describe(ComponentDescription<InputField>& d);
+
 private:
     friend class EventSystem;
     void appendText(const std::string& typed);

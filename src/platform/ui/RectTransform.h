@@ -65,6 +65,8 @@ public:
     Rect rectInCanvas() const;
     /// The rectangle in screen pixels from the bottom left.
     PixelRect screenRect() const;
+
+    static void describe(ComponentDescription<RectTransform>& d);
 };
 
 /// Keeps its RectTransform on the part of the screen that Screen::safeArea() leaves free (the

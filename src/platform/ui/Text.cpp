@@ -19,17 +19,19 @@ float TextLabel::preferredHeight() const {
     return layoutText(text, o).height;
 }
 
-#define TOV_TEXT_FIELDS(Class)                                                                   \
-    .field("text", &Class::text, "what the label shows")                                         \
-        .field("fontSize", &Class::fontSize, "size in reference pixels (usually 24)")            \
-        .field("color", &Class::color, "text colour")                                            \
-        .field("fontStyle", &Class::fontStyle, "Normal, Bold, Italic or BoldAndItalic")          \
-        .field("alignment", &Class::alignment, "where the text sits in the label's rectangle")   \
-        .field("wrap", &Class::wrap, "break lines at the label's width")                         \
-        .field("lineSpacing", &Class::lineSpacing, "multiplies the distance between lines (1)")  \
-        .field("raycastTarget", &Class::raycastTarget, "catches the pointer (true)")
+template <class C>
+void TextLabel::describeLabel(ComponentDescription<C>& d) {
+    d.field("text", &C::text, "what the label shows")
+        .field("fontSize", &C::fontSize, "size in reference pixels (usually 24)")
+        .field("color", &C::color, "text colour")
+        .field("fontStyle", &C::fontStyle, "Normal, Bold, Italic or BoldAndItalic")
+        .field("alignment", &C::alignment, "where the text sits in the label's rectangle")
+        .field("wrap", &C::wrap, "break lines at the label's width")
+        .field("lineSpacing", &C::lineSpacing, "multiplies the distance between lines (1)")
+        .field("raycastTarget", &C::raycastTarget, "catches the pointer (true)");
+}
 
-TOV_COMPONENT(Text, "a plain text label") TOV_TEXT_FIELDS(Text);
-TOV_COMPONENT(RichText, "a text label with inline <b>, <i>, <color> and <size> tags") TOV_TEXT_FIELDS(RichText);
+TOV_COMPONENT(Text, "a plain text label");
+TOV_COMPONENT(RichText, "a text label with inline <b>, <i>, <color> and <size> tags");
 
 } // namespace tov

@@ -47,15 +47,23 @@ public:
     float preferredHeight() const;
     /// True for RichText: the text carries tags.
     virtual bool isRich() const { return false; }
+
+    /// The fields both label kinds list (Text::describe, RichText::describe).
+    template <class C>
+    static void describeLabel(ComponentDescription<C>& d);
 };
 
 /// A plain text label: the text is shown as it is.
-class Text : public TextLabel {};
+class Text : public TextLabel {
+public:
+    static void describe(ComponentDescription<Text>& d) { describeLabel(d); }
+};
 
 /// A rich text label: the text may carry <b>, <i>, <color=#rrggbb> and <size=n> tags.
 class RichText : public TextLabel {
 public:
     bool isRich() const override { return true; }
+    static void describe(ComponentDescription<RichText>& d) { describeLabel(d); }
 };
 
 } // namespace tov
