@@ -207,6 +207,8 @@ void LevelManager::lookForObjectAtPosition(Vec3 position) {
 }
 
 void LevelManager::findNext() {
+    // A skip during the pause after a find goes on in place of the pending call: one target each.
+    cancelInvoke("findNext");
     removeCurrentTarget();
     UIHandler* ui = UIHandler::singleton.get();
     if (ui) {
