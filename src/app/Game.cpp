@@ -2,6 +2,7 @@
 
 #include "app/PlayerBot.h"
 #include "hunt/RoundReport.h"
+#include "menu/ArChoice.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -31,7 +32,7 @@ constexpr long kAutoplayFrameCap = 60L * 60 * 15;
 void prepareSinglePlayer(const std::string& level) {
     ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
     ApplicationState::selectedLevelIdentifier = level;
-    ApplicationState::NO_AR = true;  // this platform plays the levels on screen
+    ArChoice::apply();  // AR on or off as the menu would have it
     std::string name = Prefs::getString(ApplicationState::PLAYER_PREFS_NAME_KEY, "");
     if (name.find_first_not_of(" \t") != std::string::npos) ApplicationState::playerName = name;
 }

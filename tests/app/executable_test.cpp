@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace tov {
 namespace {
@@ -113,6 +116,39 @@ TEST(Executable, AutoplayNeedsALevel) {
     RunResult r = runGame("--headless --autoplay");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.output.find("--autoplay needs --level"), std::string::npos);
+}
+
+} // namespace
+} // namespace tov
+
+namespace tov {
+namespace {
+
+/// The RESULT line of a run's output, or "" when there is none.
+std::string resultLine(const std::string& output) {
+    size_t at = output.find("RESULT ");
+    if (at == std::string::npos) return {};
+    return output.substr(at, output.find('\n', at) - at);
+}
+
+TEST(Executable, PhonePlatformsWithoutTheirArPlacementStillPlayALevel) {
+    // A first run offers AR on Android; neither phone's AR placement exists yet, so the level is
+    // placed without AR instead of waiting for a surface. iOS offers no AR without world tracking.
+    const std::pair<const char*, bool> cases[] = {{"android-sim", true}, {"ios-sim", false}};
+    for (auto [platform, fallsBack] : cases) {
+        SCOPED_TRACE(platform);
+        test::TempDir profile;
+        RunResult r = runGame(std::string("--headless --autoplay --level House --platform ") + platform +
+                              " --profile '" + profile.path() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(resultLine(r.output).find("RESULT level=House mode=SINGLE_PLAYER"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("found=5 skipped=0"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("[warning] No AR placement on this platform: placing the level without AR") !=
+                      std::string::npos,
+                  fallsBack)
+            << r.output;
+    }
 }
 
 } // namespace
