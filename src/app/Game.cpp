@@ -28,6 +28,17 @@ namespace {
 // Without a frame limit the bot's run still ends: 15 minutes of game time is far past a round.
 constexpr long kAutoplayFrameCap = 60L * 60 * 15;
 
+/// The seed when a run with a fixed frame step names none.
+constexpr std::uint64_t kFixedSeed = 1;
+
+/// The random seed of this run: --seed when given; with a fixed frame step (--fixed-dt, and every
+/// headless run) a fixed seed, so that the same flags play the same game; otherwise a fresh one.
+std::uint64_t runSeed(const Options& options) {
+    if (options.seed) return *options.seed;
+    if (options.fixedDt || options.headless) return kFixedSeed;
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 /// The state a level needs when it is started directly, as the menu leaves it for single player.
 void prepareSinglePlayer(const std::string& level) {
     ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
@@ -45,10 +56,12 @@ int runGame(const Options& options) {
     Device::setPlatform(options.platform);
     Device::setEditor(options.editor);
     Prefs::open(Paths::dataDir());
-    Random::initState(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::uint64_t seed = runSeed(options);
+    Random::initState(seed);
 
     Log::info(std::string("Tovalinn AR ") + Device::appVersion() + " (" + platformKindName(options.platform) +
               (options.editor ? ", editor" : "") + (options.headless ? ", headless" : "") + ")");
+    Log::info("Random seed " + std::to_string(seed));
 
     // The window comes first: without a display there is nothing else to set up.
     std::unique_ptr<Window> window;

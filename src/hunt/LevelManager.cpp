@@ -158,6 +158,7 @@ void LevelManager::initTarget(int remainingTargetsCount) {
     if (ApplicationState::mode != ApplicationMode::NETWORK_CLIENT && !remainingTargets.empty())
         remainingTargets.erase(remainingTargets.begin());
     setupCurrentTarget();
+    Log::info("Next target: " + currentTarget->name + " (" + std::to_string(remainingTargetsCount) + " left)");
     if (UIHandler* ui = UIHandler::singleton.get()) setText(ui->targetCountdownText, std::to_string(remainingTargetsCount));
 }
 
