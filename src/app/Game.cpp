@@ -3,6 +3,7 @@
 #include "app/PlayerBot.h"
 #include "hunt/RoundReport.h"
 #include "menu/ArChoice.h"
+#include "menu/PlayStatistics.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -46,6 +47,14 @@ void prepareSinglePlayer(const std::string& level) {
     ArChoice::apply();  // AR on or off as the menu would have it
     std::string name = Prefs::getString(ApplicationState::PLAYER_PREFS_NAME_KEY, "");
     if (name.find_first_not_of(" \t") != std::string::npos) ApplicationState::playerName = name;
+}
+
+/// The play-statistics request the menu's start button sends for the level. Its routine lives on
+/// an object kept across the scene change, so that a failure is still logged.
+void sendPlayStatistics(const std::string& level) {
+    GameObject* sender = GameObject::create("Play Statistics");
+    dontDestroyOnLoad(sender);
+    sender->addComponent<Component>()->startRoutine(PlayStatistics::tellServerSelectedLevel(level));
 }
 } // namespace
 
@@ -107,7 +116,10 @@ int runGame(const Options& options) {
             if (options.autoplay) engine.quit(0);
         };
         const std::string firstScene = options.level ? *options.level : options.scene;
-        if (options.level) prepareSinglePlayer(*options.level);
+        if (options.level) {
+            prepareSinglePlayer(*options.level);
+            sendPlayStatistics(*options.level);
+        }
         if (!engine.loadSceneNow(firstScene)) {
             RoundReport::listener = nullptr;
             shutdownAudio();
