@@ -3,6 +3,8 @@
 #include "app/PlayerBot.h"
 #include "app/Systems.h"
 #include "hunt/RoundReport.h"
+#include "menu/ArChoice.h"
+#include "menu/PlayStatistics.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -25,13 +27,32 @@ namespace {
 // Without a frame limit the bot's run still ends: 15 minutes of game time is far past a round.
 constexpr long kAutoplayFrameCap = 60L * 60 * 15;
 
+/// The seed when a run with a fixed frame step names none.
+constexpr std::uint64_t kFixedSeed = 1;
+
+/// The random seed of this run: --seed when given; with a fixed frame step (--fixed-dt, and every
+/// headless run) a fixed seed, so that the same flags play the same game; otherwise a fresh one.
+std::uint64_t runSeed(const Options& options) {
+    if (options.seed) return *options.seed;
+    if (options.fixedDt || options.headless) return kFixedSeed;
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 /// The state a level needs when it is started directly, as the menu leaves it for single player.
 void prepareSinglePlayer(const std::string& level) {
     ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
     ApplicationState::selectedLevelIdentifier = level;
-    ApplicationState::NO_AR = true;  // this platform plays the levels on screen
+    ArChoice::apply();  // AR on or off as the menu would have it
     std::string name = Prefs::getString(ApplicationState::PLAYER_PREFS_NAME_KEY, "");
     if (name.find_first_not_of(" \t") != std::string::npos) ApplicationState::playerName = name;
+}
+
+/// The play-statistics request the menu's start button sends for the level. Its routine lives on
+/// an object kept across the scene change, so that a failure is still logged.
+void sendPlayStatistics(const std::string& level) {
+    GameObject* sender = GameObject::create("Play Statistics");
+    dontDestroyOnLoad(sender);
+    sender->addComponent<Component>()->startRoutine(PlayStatistics::tellServerSelectedLevel(level));
 }
 } // namespace
 
@@ -42,10 +63,12 @@ int runGame(const Options& options) {
     Device::setPlatform(options.platform);
     Device::setEditor(options.editor);
     Prefs::open(Paths::dataDir());
-    Random::initState(static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::uint64_t seed = runSeed(options);
+    Random::initState(seed);
 
     Log::info(std::string("Tovalinn AR ") + Device::appVersion() + " (" + platformKindName(options.platform) +
               (options.editor ? ", editor" : "") + (options.headless ? ", headless" : "") + ")");
+    Log::info("Random seed " + std::to_string(seed));
 
     // The window comes first: without a display there is nothing else to set up.
     std::unique_ptr<Window> window;
@@ -86,7 +109,10 @@ int runGame(const Options& options) {
             if (options.autoplay) engine.quit(0);
         };
         const std::string firstScene = options.level ? *options.level : options.scene;
-        if (options.level) prepareSinglePlayer(*options.level);
+        if (options.level) {
+            prepareSinglePlayer(*options.level);
+            sendPlayStatistics(*options.level);
+        }
         if (!engine.loadSceneNow(firstScene)) {
             RoundReport::listener = nullptr;
             return 1;

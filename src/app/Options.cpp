@@ -45,7 +45,9 @@ std::string usageText() {
            "  --fullscreen           play on the whole desktop (no mode switch)\n"
            "  --size WxH             window size in pixels, each 16..16384 (default 1280x720)\n"
            "  --vsync on|off         wait for the display between frames (default on)\n"
-           "  --screenshot FILE.png  save the last frame as a PNG picture (needs --frames)\n";
+           "  --screenshot FILE.png  save the last frame as a PNG picture (needs --frames)\n"
+           "  --seed N               seed the random generator with N (0 or more); without it runs with a\n"
+           "                         fixed step (--fixed-dt, or --headless) use 1, other runs a fresh seed\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -95,6 +97,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.level = v;
+        } else if (a == "--seed") {
+            std::uint64_t n;
+            if (!value(v)) return false;
+            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+            if (v.empty() || ec != std::errc() || p != v.data() + v.size()) {
+                error = "--seed needs a whole number (0 or more), not '" + v + "'";
+                return false;
+            }
+            out.seed = n;
         } else if (a == "--autoplay") {
             out.autoplay = true;
         } else if (a == "--profile") {

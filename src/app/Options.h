@@ -4,6 +4,7 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ struct Options {
     // playing
     std::optional<std::string> level;  // --level NAME: start that level in single player
     bool autoplay = false;             // --autoplay: the built-in player plays the round, then the game ends
+    std::optional<std::uint64_t> seed;  // --seed N: the random generator's seed
 };
 
 /// Parses argv[1..]. False with a one-line `error` for an unknown flag or a bad value.

@@ -85,9 +85,22 @@ void LevelManager::onDestroy() {
 }
 
 void LevelManager::setMovingObjectsEnabled(bool on) {
-    if (!MovingObjectsRoot) return;
-    for (auto& c : MovingObjectsRoot->components())
-        if (dynamic_cast<Animator*>(c.get()) || c->className() == "MoveAlongPath") c->setEnabled(on);
+    // The movers are the path followers and animation controllers anywhere below the
+    // "MovingObjects" object (the walkers and vehicles are its children). The freeze switches
+    // off the ones that were on, and the start switches exactly those on again, so a mover the
+    // level keeps switched off stays off.
+    if (!on) {
+        if (!MovingObjectsRoot) return;
+        for (Component* c : MovingObjectsRoot->getComponentsInChildren<Component>(true))
+            if ((dynamic_cast<Animator*>(c) || c->className() == "MoveAlongPath") && c->enabled()) {
+                c->setEnabled(false);
+                frozenMovers_.emplace_back(c);
+            }
+        return;
+    }
+    for (auto& c : frozenMovers_)
+        if (c) c->setEnabled(true);
+    frozenMovers_.clear();
 }
 
 // ----------------------------------------------------------------------------------- round
@@ -145,6 +158,7 @@ void LevelManager::initTarget(int remainingTargetsCount) {
     if (ApplicationState::mode != ApplicationMode::NETWORK_CLIENT && !remainingTargets.empty())
         remainingTargets.erase(remainingTargets.begin());
     setupCurrentTarget();
+    Log::info("Next target: " + currentTarget->name + " (" + std::to_string(remainingTargetsCount) + " left)");
     if (UIHandler* ui = UIHandler::singleton.get()) setText(ui->targetCountdownText, std::to_string(remainingTargetsCount));
 }
 
@@ -194,6 +208,8 @@ void LevelManager::lookForObjectAtPosition(Vec3 position) {
 }
 
 void LevelManager::findNext() {
+    // A skip during the pause after a find goes on in place of the pending call: one target each.
+    cancelInvoke("findNext");
     removeCurrentTarget();
     UIHandler* ui = UIHandler::singleton.get();
     if (ui) {

@@ -107,6 +107,7 @@ private:
     void setMovingObjectsEnabled(bool on);
     float levelTop() const { return levelRootBounds.max().y; }
     Ref<TouchGestureRecognizer> recognizer_;  // where the view gestures were added; may go first at teardown
+    std::vector<Ref<Component>> frozenMovers_;  // switched off by the freeze, on again at the first target
 };
 
 /// Starts a round at once, without the countdown (bound to a control or an animation event).

@@ -15,10 +15,15 @@ bool hasPathFollower(GameObject& go) {
         if (c->className() == "MoveAlongPath") return true;
     return false;
 }
+/// The target's render bounds; a target without a renderer is framed as a point at its position.
+Bounds framedBounds(GameObject& go) {
+    Bounds b = Utility::GetRenderBounds(go);
+    return b.isEmpty() ? Bounds{go.transform().position(), Vec3(0.f)} : b;
+}
 } // namespace
 
 void TargetScript::start() {
-    bounds = Utility::GetRenderBounds(gameObject());
+    bounds = framedBounds(gameObject());
     Vec3 size = bounds.size();
     float m = std::max({size.x, size.y, size.z});
     radius = 1.5f * m;
@@ -63,7 +68,7 @@ void TargetScript::update() {
         cameraOffset = custom->customOffset;
         cameraRotationAngles = custom->cameraRotationAngles;
     }
-    bounds = Utility::GetRenderBounds(gameObject());
+    bounds = framedBounds(gameObject());
     if (cam) {
         cam->transform().setPosition(bounds.center + cameraOffset);
         cam->transform().setRotation(quatFromEuler(cameraRotationAngles));

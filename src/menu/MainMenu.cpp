@@ -1,6 +1,7 @@
 #include "menu/MainMenu.h"
 
 #include "hunt/EasterEgg.h"
+#include "menu/ArChoice.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -29,9 +30,6 @@ std::string trimmed(const std::string& s) {
     size_t e = s.find_last_not_of(" \t\r\n");
     return s.substr(b, e - b + 1);
 }
-/// Whether the device's AR framework can track the world: the simulated phone platforms answer
-/// through their AR bridges, which the AR placement brings; until then no platform offers it.
-bool worldTrackingSupported() { return false; }
 } // namespace
 
 void MainMenu::awake() {
@@ -100,16 +98,12 @@ void MainMenu::start() {
     show(controlModeTapButton, !aim);
     show(controlModeAimButton, aim);
 
-    bool arAvailable = (Device::isAndroid() || worldTrackingSupported()) && Device::isMobile();
-    if (arAvailable) {
-        ApplicationState::SUPPORTS_AR = true;
+    ArChoice::apply();
+    if (ApplicationState::SUPPORTS_AR) {
         show(ARNotAvailableText, false);
-        ApplicationState::NO_AR = Prefs::getInt(ApplicationState::PLAYER_PREFS_NO_AR, -1) == 1;
         show(AROnButton, !ApplicationState::NO_AR);
         show(AROffButton, ApplicationState::NO_AR);
     } else {
-        ApplicationState::SUPPORTS_AR = false;
-        ApplicationState::NO_AR = true;
         show(AROnButton, false);
         show(AROffButton, false);
         show(ARNotAvailableText, true);

@@ -14,18 +14,25 @@ void LevelSettings::start() {
     // The interface first: the placement paths call into it.
     instantiate(LevelUIPrefab);
 
-    const Template* placement = nullptr;
     if (ApplicationState::NO_AR || Device::isEditor()) {
-        placement = &LevelBasicsPrefab;
         Log::info("Starting NO AR Initializer!");
-    } else if (Device::isAndroid()) {
-        placement = &LevelBasicsAndroidPrefab;
-        Log::info("Starting Android Initializer!");
-    } else {
-        placement = &LevelBasicsIosPrefab;
-        Log::info("Starting iOS Initializer!");
+        instantiate(LevelBasicsPrefab);
+        return;
     }
-    instantiate(*placement);
+    // With AR: the platform's placement, as long as the level has its template and the game its
+    // component. Until that placement exists the level is placed on screen rather than waiting for
+    // a surface that can never be tapped.
+    const bool android = Device::isAndroid();
+    const Template& arPlacement = android ? LevelBasicsAndroidPrefab : LevelBasicsIosPrefab;
+    const char* component = android ? "LevelInitializerAndroid" : "LevelInitializerIOS";
+    if (arPlacement && ComponentRegistry::instance().find(component)) {
+        Log::info(android ? "Starting Android Initializer!" : "Starting iOS Initializer!");
+        if (instantiate(arPlacement)) return;
+    }
+    Log::warning("No AR placement on this platform: placing the level without AR");
+    ApplicationState::NO_AR = true;
+    Log::info("Starting NO AR Initializer!");
+    instantiate(LevelBasicsPrefab);
 }
 
 TOV_COMPONENT(LevelSettings, "per-level settings on the level root; creates the interface and the placement");

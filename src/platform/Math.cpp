@@ -74,6 +74,7 @@ bool Bounds::contains(Vec3 p) const {
 }
 
 bool rayIntersectsBounds(const Ray& ray, const Bounds& box) {
+    if (box.isEmpty()) return false;
     Vec3 mn = box.min(), mx = box.max();
     float tmin = 0.f, tmax = std::numeric_limits<float>::infinity();
     for (int a = 0; a < 3; ++a) {

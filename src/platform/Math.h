@@ -52,12 +52,25 @@ struct Bounds {
     Vec3 center{0.f};
     Vec3 extents{0.f};
 
-    static Bounds fromMinMax(Vec3 mn, Vec3 mx) { return {(mn + mx) * 0.5f, (mx - mn) * 0.5f}; }
+    /// The box from its corners. An axis whose minimum lies above its maximum holds nothing: it is
+    /// kept as centre 0 and half-size -inf, so that min() answers +inf and max() -inf there.
+    static Bounds fromMinMax(Vec3 mn, Vec3 mx) {
+        constexpr float inf = std::numeric_limits<float>::infinity();
+        Bounds b{(mn + mx) * 0.5f, (mx - mn) * 0.5f};
+        for (int a = 0; a < 3; ++a)
+            if (!(mn[a] <= mx[a])) {
+                b.center[a] = 0.f;
+                b.extents[a] = -inf;
+            }
+        return b;
+    }
     /// The starting box of a union: minimum +inf, maximum -inf on every axis.
     static Bounds empty() {
         constexpr float inf = std::numeric_limits<float>::infinity();
         return fromMinMax(Vec3(inf), Vec3(-inf));
     }
+    /// True when the box holds no point (some axis has its minimum above its maximum).
+    bool isEmpty() const { return !(extents.x >= 0.f && extents.y >= 0.f && extents.z >= 0.f); }
     Vec3 min() const { return center - extents; }
     Vec3 max() const { return center + extents; }
     Vec3 size() const { return extents * 2.f; }
@@ -67,7 +80,8 @@ struct Bounds {
     bool contains(Vec3 p) const;
 };
 
-/// Whether the ray meets the box at or after its origin (a ray starting inside meets it).
+/// Whether the ray meets the box at or after its origin (a ray starting inside meets it); never
+/// for an empty box.
 bool rayIntersectsBounds(const Ray& ray, const Bounds& box);
 
 /// World-space box of the local box `local` after the transformation `m`.

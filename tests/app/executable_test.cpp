@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace tov {
 namespace {
@@ -121,6 +124,95 @@ TEST(Executable, AutoplayNeedsALevel) {
     RunResult r = runGame("--headless --autoplay");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.output.find("--autoplay needs --level"), std::string::npos);
+}
+
+} // namespace
+} // namespace tov
+
+namespace tov {
+namespace {
+
+/// The RESULT line of a run's output, or "" when there is none.
+std::string resultLine(const std::string& output) {
+    size_t at = output.find("RESULT ");
+    if (at == std::string::npos) return {};
+    return output.substr(at, output.find('\n', at) - at);
+}
+
+/// The lines of `output` that start with `prefix`, in order.
+std::vector<std::string> linesStartingWith(const std::string& output, const std::string& prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(prefix)) out.push_back(line);
+    return out;
+}
+
+TEST(Executable, PhonePlatformsWithoutTheirArPlacementStillPlayALevel) {
+    // A first run offers AR on Android; neither phone's AR placement exists yet, so the level is
+    // placed without AR instead of waiting for a surface. iOS offers no AR without world tracking.
+    const std::pair<const char*, bool> cases[] = {{"android-sim", true}, {"ios-sim", false}};
+    for (auto [platform, fallsBack] : cases) {
+        SCOPED_TRACE(platform);
+        test::TempDir profile;
+        RunResult r = runGame(std::string("--headless --autoplay --level House --platform ") + platform +
+                              " --profile '" + profile.path() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(resultLine(r.output).find("RESULT level=House mode=SINGLE_PLAYER"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("found=5 skipped=0"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("[warning] No AR placement on this platform: placing the level without AR") !=
+                      std::string::npos,
+                  fallsBack)
+            << r.output;
+    }
+}
+
+TEST(Executable, RunsWithAFixedStepAreReproducible) {
+    struct Case {
+        std::string flags;
+        std::string seedLine;  // the seed the run reports
+    } cases[] = {
+        {"--headless", "[info] Random seed 1"},                      // headless: the step is fixed
+        {"--headless --fixed-dt 0.02", "[info] Random seed 1"},
+        {"--headless --seed 987654321", "[info] Random seed 987654321"},
+    };
+    std::vector<std::vector<std::string>> sequences;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        std::string result;
+        std::vector<std::string> targets;
+        for (int run = 0; run < 2; ++run) {
+            test::TempDir profile;
+            RunResult r = runGame(c.flags + " --autoplay --level House --profile '" + profile.path() + "'");
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_EQ(linesStartingWith(r.output, "[info] Random seed "), std::vector<std::string>{c.seedLine});
+            auto shown = linesStartingWith(r.output, "[info] Next target: ");
+            EXPECT_EQ(shown.size(), 5u) << r.output;
+            if (run == 0) {
+                result = resultLine(r.output);
+                targets = shown;
+                EXPECT_FALSE(result.empty()) << r.output;
+            } else {
+                EXPECT_EQ(resultLine(r.output), result);
+                EXPECT_EQ(shown, targets);
+            }
+        }
+        sequences.push_back(targets);
+    }
+    EXPECT_NE(sequences.back(), sequences.front()) << "another seed draws another round";
+}
+
+TEST(Executable, SeedFlagNeedsAWholeNumber) {
+    for (const char* args : {"--seed", "--seed -1", "--seed 1.5", "--seed x"}) {
+        SCOPED_TRACE(args);
+        RunResult r = runGame(args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.output.find("--seed"), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+    RunResult h = runGame("--help");
+    EXPECT_NE(h.output.find("--seed N"), std::string::npos) << h.output;
 }
 
 } // namespace

@@ -114,6 +114,31 @@ TEST_F(HouseRound, SkipCostsHundredSecondsAndNeverGoesBelowZero) {
     EXPECT_TRUE(lm().isGameActive);
 }
 
+TEST_F(HouseRound, SkipDuringThePauseAfterAFindCostsOneTargetAndHundredSeconds) {
+    startLevel("House");
+    click(clickPointOf(*lm().currentTarget));
+    ASSERT_FALSE(lm().currentTarget) << "found: the 2 s pause before the next target";
+    const std::vector<int> upcoming = lm().remainingTargets;
+    ASSERT_EQ(upcoming.size(), 4u);
+    run(0.5f);
+    const float clock = lm().singlePlayerCountdown;
+    ui().skipButtonPressed();
+    ui().confirmSkip();
+    EXPECT_EQ(lm().singlePlayerCountdown, clock - 100.f);
+    // The skip goes on to the next target at once and takes the place of the pending one.
+    auto expectOn = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(lm().currentTarget);
+        EXPECT_EQ(lm().currentTarget.get(), lm().targetList[static_cast<size_t>(upcoming[0])].get());
+        EXPECT_EQ(lm().remainingTargets, std::vector<int>(upcoming.begin() + 1, upcoming.end()));
+        EXPECT_EQ(text(ui().targetCountdownText), "4");
+    };
+    expectOn("right after the skip");
+    run(2.5f);  // past the end of the pause the find began
+    expectOn("after the pause");
+    EXPECT_NEAR(lm().singlePlayerCountdown, clock - 100.f - 2.5f, 0.05f) << "one penalty only";
+}
+
 TEST_F(HouseRound, PicksThatAreNotFinds) {
     startLevel("House");
     GameObject* target = lm().currentTarget.get();

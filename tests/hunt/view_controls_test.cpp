@@ -2,6 +2,8 @@
 
 #include "HuntFixture.h"
 
+#include <cmath>
+
 namespace tov {
 namespace {
 
@@ -86,6 +88,41 @@ TEST_F(ViewControls, PivotMovesAreRefusedOnceTheViewLineMissesTheLevel) {
     float r0 = glm::distance(cam().position(), pivot().position());
     holdKey(Key::LeftArrow, 30);
     EXPECT_NEAR(glm::distance(cam().position(), pivot().position()), r0, 1e-3f);
+}
+
+TEST_F(ViewControls, RightDragTurnsByItsLengthAndHoldingStillTurnsNothing) {
+    startLevel("House");
+    // The camera's heading about the pivot, in degrees.
+    auto heading = [&] {
+        Vec3 d = cam().position() - pivot().position();
+        return std::atan2(d.z, d.x) * 57.29578f;
+    };
+    auto turnedSince = [&](float before) {
+        float a = heading() - before;
+        while (a > 180.f) a -= 360.f;
+        while (a < -180.f) a += 360.f;
+        return a;
+    };
+    // A right drag of N pixels in steps of 2 pixels a frame: 0.01 rad a pixel, 0.573 degrees.
+    for (int pixels : {10, 30, 60}) {
+        SCOPED_TRACE(pixels);
+        Input::simulateMouseMove(kSpot);
+        Input::simulateMouseButton(1, true);
+        engine->step(kDt);
+        float before = heading();
+        for (int moved = 2; moved <= pixels; moved += 2) {
+            Input::simulateMouseMove(kSpot + Vec2(static_cast<float>(moved), 0.f));
+            engine->step(kDt);
+        }
+        EXPECT_NEAR(std::abs(turnedSince(before)), pixels * 0.5729578f, 0.05f);
+        // Holding the mouse still with the button down adds nothing.
+        float held = heading();
+        for (int i = 0; i < 30; ++i) engine->step(kDt);
+        EXPECT_NEAR(turnedSince(held), 0.f, 1e-3f);
+        Input::simulateMouseButton(1, false);
+        engine->step(kDt);
+        EXPECT_NEAR(turnedSince(held), 0.f, 1e-3f);
+    }
 }
 
 TEST_F(ViewControls, SpaceBringsThePivotToTheCurrentTarget) {

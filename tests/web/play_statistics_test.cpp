@@ -91,6 +91,31 @@ TEST_F(PlayStatisticsTest, OneRequestPerLevelLoadInSinglePlayerAndAsHostNoneAsCl
     EXPECT_EQ(plusForm, expected["Eat Pray Hunt"]);
 }
 
+TEST_F(PlayStatisticsTest, TheLevelFlagStartsALevelWithTheMenusRequest) {
+    // The game program, pointed at the test host: --level reports the level as the menu's start
+    // button does; --scene only loads a scene and reports nothing.
+    struct Case {
+        std::string args;
+        std::map<std::string, long long> recorded;  // by the host after the run
+    } cases[] = {
+        {"--scene House --frames 600", {}},
+        {"--level House --autoplay", {{"House", 1}}},
+        {"--level 'Eat Pray Hunt' --autoplay", {{"House", 1}, {"Eat Pray Hunt", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        test::TempDir profile;
+        test::RunResult r = test::runCommand(std::string(WebRequest::ENV_CA_FILE) + "='" + TestPki::get().caCert + "' '" +
+                                             TOVALINN_BINARY + "' --headless " + c.args + " --profile '" +
+                                             profile.path() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output.find("Play statistics for"), std::string::npos) << r.output;
+        EXPECT_EQ(recorded(), c.recorded) << r.output;
+    }
+    auto log = host.accessLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "GET /playstats.php?levelid=Eat+Pray+Hunt 200"), 1);
+}
+
 TEST_F(PlayStatisticsTest, AFailedRequestIsLoggedOnce) {
     settings.useHost(host.address() + "gone/");
     Engine engine;

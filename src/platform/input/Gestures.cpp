@@ -260,7 +260,11 @@ void TouchGestureRecognizer::runMouse(float now) {
     bool began = mode != 0 && mouseMode_ == 0;
     bool ended = mode == 0 && mouseMode_ != 0;
     int shown = ended ? mouseMode_ : mode;
-    if (began) mouseAngle_ = 0.f;
+    if (began) {
+        mouseAngle_ = 0.f;
+        mousePress_ = m;
+    }
+    // The fingers turn by the mouse's movement since the last frame, so holding still turns nothing.
     if (shown == 3 && !began && !ended) mouseAngle_ += (m.x - mouseLast_.x) * 0.01f;
     switch (shown) {
     case 1: points.push_back({1, m, began, ended}); break;
@@ -272,13 +276,13 @@ void TouchGestureRecognizer::runMouse(float now) {
     case 3: {
         // Two fingers held still at the press point, turning about it.
         Vec2 arm(std::cos(mouseAngle_) * 60.f, std::sin(mouseAngle_) * 60.f);
-        points.push_back({1, mouseLast_ - arm, began, ended});
-        points.push_back({2, mouseLast_ + arm, began, ended});
+        points.push_back({1, mousePress_ - arm, began, ended});
+        points.push_back({2, mousePress_ + arm, began, ended});
         break;
     }
     default: break;
     }
-    if (shown != 3 || began) mouseLast_ = m;
+    mouseLast_ = m;
     mouseMode_ = mode;
 
     auto copy = gestures_;

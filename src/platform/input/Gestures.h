@@ -140,8 +140,9 @@ private:
     bool mouseOnInterface_ = false;
     // desktop mapping state
     int mouseMode_ = 0;  // 0 none, 1 one-finger, 2 two-finger pan, 3 rotate
-    Vec2 mouseLast_{0.f};
+    Vec2 mouseLast_{0.f};   // the mouse position of the last frame
     float mouseAngle_ = 0.f;
+    Vec2 mousePress_{0.f};  // where the right drag began: the twist turns about it
 };
 
 } // namespace tov
