@@ -2,7 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build play test bench clean assets check-assets
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+ASAN_BUILD ?= build-asan
+
+.PHONY: deps configure build play test bench clean assets check-assets fuzz test-asan
 
 deps:
 	bash scripts/install-deps
@@ -29,6 +33,20 @@ assets:
 # Fails when the committed assets differ from what the tools make (CI runs this).
 check-assets:
 	bash scripts/check-assets
+
+# The libFuzzer harnesses (clang, own build dir), each run for FUZZ_SECONDS; FUZZERS picks some.
+fuzz: deps
+	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang \
+	  -DCMAKE_CXX_COMPILER=clang++ -DTOVALINN_FUZZ=ON -DTOVALINN_TESTS=OFF -DTOVALINN_BENCH=OFF; fi
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	bash fuzz/run $(FUZZ_SECONDS) $(FUZZ_BUILD) $(FUZZERS)
+
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer (own build dir).
+test-asan: deps
+	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then cmake -S . -B $(ASAN_BUILD) -G Ninja -DTOVALINN_SANITIZE=ON \
+	  -DTOVALINN_BENCH=OFF; fi
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ../.ci/with-sanitizers ctest --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

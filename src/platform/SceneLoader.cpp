@@ -15,6 +15,9 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// Limits on what one file may ask for. The shipped scenes nest 16 brackets deep at most.
+constexpr int kMaxNesting = 128;
+
 Value toValue(const Json& j) {
     switch (j.type()) {
     case Json::value_t::boolean: return Value::boolean(j.get<bool>());
@@ -92,7 +95,7 @@ public:
                     int l = Layers::nameToLayer(v.get<std::string>());
                     if (l < 0) fail(path, "unknown layer '" + v.get<std::string>() + "'");
                     else d.layer = l;
-                } else if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < Layers::kCount) {
+                } else if (v.is_number_integer() && v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < Layers::kCount) {
                     d.layer = v.get<int>();
                 } else {
                     fail(path, "\"layer\" must be a layer name or a number from 0 to 31");
@@ -178,8 +181,11 @@ private:
 };
 
 std::string joinErrors(const std::vector<std::string>& errors) {
+    // A hostile file can produce a problem per object; the first ones say enough.
+    constexpr std::size_t kMaxReported = 50;
     std::string out;
-    for (auto& e : errors) out += (out.empty() ? "" : "\n") + e;
+    for (std::size_t i = 0; i < errors.size() && i < kMaxReported; ++i) out += (out.empty() ? "" : "\n") + errors[i];
+    if (errors.size() > kMaxReported) out += "\n... and " + std::to_string(errors.size() - kMaxReported) + " more problems";
     return out;
 }
 
@@ -188,10 +194,15 @@ std::string joinErrors(const std::vector<std::string>& errors) {
 bool parseSceneText(std::string_view text, const std::string& fileLabel, SceneDescription& out, std::string& error) {
     out = SceneDescription{};
     out.file = fileLabel;
+    // Checked on the text first: the parser, toValue and the object walk below all recurse.
+    if (auto deep = findDeepNesting(text, kMaxNesting)) {
+        error = fileLabel + ": " + deep->message();
+        return false;
+    }
     Json root;
     try {
         root = Json::parse(text.begin(), text.end(), nullptr, true, true);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // syntax, and numbers too large for a double (1e400)
         error = fileLabel + ": malformed JSON: " + e.what();
         return false;
     }
@@ -275,6 +286,13 @@ void resolveFields(std::vector<PendingFields>& pending, FieldContext& ctx, std::
 GameObject* SceneBuilder::createObject(const ObjectDescription& d, Transform* parent, const std::string& path,
                                        const std::string& file, int depth, std::vector<std::string>& errors,
                                        std::vector<PendingFields>& pending) {
+    // The object budget of one load (see kMaxObjectsPerLoad); callers skip a null result.
+    if (created_.size() >= kMaxObjectsPerLoad) {
+        if (overLimitError_.empty())
+            overLimitError_ = file + ": object '" + path + "': this load would create more than " +
+                              std::to_string(kMaxObjectsPerLoad) + " objects (does a template contain itself?)";
+        return nullptr;
+    }
     GameObject* obj = nullptr;
     if (!d.templateName.empty()) {
         std::string err;
@@ -284,6 +302,7 @@ GameObject* SceneBuilder::createObject(const ObjectDescription& d, Transform* pa
             std::vector<PendingFields> own;
             const ObjectDescription& troot = tdesc->objects.front();
             obj = createObject(troot, parent, troot.name, tdesc->file, depth + 1, errors, own);
+            if (!obj) return nullptr;  // over the object budget
             FileContext tctx(engine_, {obj});
             resolveFields(own, tctx, errors);
             obj->name = d.name;
@@ -320,9 +339,10 @@ bool SceneBuilder::build(const SceneDescription& desc, Transform* parent, std::v
     std::vector<std::string> errors;
     std::vector<PendingFields> pending;
     for (const ObjectDescription& od : desc.objects)
-        roots.push_back(createObject(od, parent, od.name, desc.file, 0, errors, pending));
+        if (GameObject* root = createObject(od, parent, od.name, desc.file, 0, errors, pending)) roots.push_back(root);
     FileContext ctx(engine_, roots);
     resolveFields(pending, ctx, errors);
+    if (!overLimitError_.empty()) errors.insert(errors.begin(), overLimitError_);  // the cause of the rest
     if (!errors.empty()) {
         error = joinErrors(errors);
         return false;

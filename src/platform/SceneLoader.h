@@ -17,6 +17,7 @@
 #include "platform/Math.h"
 #include "platform/Value.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,10 @@ bool parseSceneText(std::string_view text, const std::string& fileLabel, SceneDe
 /// resolves references; the engine then activates them (or discards them on error).
 class SceneBuilder {
 public:
+    /// One build creates at most this many objects, template instances included; past it the
+    /// build fails (a template that holds itself, directly or through others, ends here).
+    static constexpr std::size_t kMaxObjectsPerLoad = 100000;
+
     explicit SceneBuilder(Engine& engine) : engine_(engine) {}
     /// Builds under `parent` (nullptr: scene roots). False with every problem found in `error`.
     bool build(const SceneDescription& desc, Transform* parent, std::vector<GameObject*>& roots, std::string& error);
@@ -80,6 +85,7 @@ private:
 
     Engine& engine_;
     std::vector<GameObject*> created_;
+    std::string overLimitError_;  // set once the object budget is spent
 };
 
 } // namespace tov

@@ -39,4 +39,38 @@ bool operator==(const Value& a, const Value& b) {
     return false;
 }
 
+std::string NestingProblem::message() const {
+    return "nested deeper than " + std::to_string(limit) + " levels (line " + std::to_string(line) + ")";
+}
+
+std::optional<NestingProblem> findDeepNesting(std::string_view text, int maxDepth) {
+    int depth = 0;
+    std::size_t line = 1;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        if (c == '\n') {
+            ++line;
+        } else if (c == '"') {
+            // A string runs to the next quote that no backslash escapes.
+            for (++i; i < n && text[i] != '"'; ++i) {
+                if (text[i] == '\\') ++i;
+                else if (text[i] == '\n') ++line;
+            }
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+            while (i < n && text[i] != '\n') ++i;
+            --i;  // the newline is counted above
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            for (i += 2; i < n && !(text[i] == '*' && i + 1 < n && text[i + 1] == '/'); ++i)
+                if (text[i] == '\n') ++line;
+            ++i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return NestingProblem{line, maxDepth};
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace tov

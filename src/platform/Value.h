@@ -2,6 +2,8 @@
 // A parsed data value (the field values of scene and template files), independent of the JSON
 // library so that component registrations need not include it.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,5 +57,18 @@ private:
     std::vector<Value> array_;
     std::vector<std::pair<std::string, Value>> object_;
 };
+
+/// Where JSON text nests deeper than allowed, found by scanning the text before any parser sees it
+/// (so neither the parser nor anything walking its result recurses past the limit).
+struct NestingProblem {
+    std::size_t line = 0;  // 1-based, of the first bracket past the limit
+    int limit = 0;
+    /// "nested deeper than 128 levels (line 7)".
+    std::string message() const;
+};
+
+/// Scans JSON text for brackets ([ and {) nested deeper than `maxDepth`. Strings and comments are
+/// skipped, so brackets inside them do not count. Nothing when the text stays within the limit.
+std::optional<NestingProblem> findDeepNesting(std::string_view text, int maxDepth);
 
 } // namespace tov

@@ -5,6 +5,9 @@
 #include "platform/Log.h"
 #include "platform/animation/Animator.h"
 
+#include "Isolated.h"
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace tov {
@@ -118,6 +121,58 @@ TEST(AnimatorTest, BadControllersAreRefusedNamingTheProblem) {
         std::string error;
         EXPECT_FALSE(AnimatorControllers::parse(text, "bad", error));
         EXPECT_NE(error.find(fragment), std::string::npos) << error;
+    }
+}
+
+// Each of these once ended the game (an exception nobody caught, or a stack overflow); they run
+// in a child process so that a regression fails the test instead of the test program.
+TEST(AnimatorTest, HostileControllersAreRefusedNamingTheFile) {
+    std::string deep = R"({"states": [{"name": "A", "clip": )" + std::string(10000, '[') + std::string(10000, ']') + "}]}";
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"states": [{"name": "A", "speed": 1e400}]})", "hostile.json: malformed JSON"},
+        {R"({"states": [{"name": "A", "clip": {"length": 1e400}}]})", "number overflow"},
+        {deep, "hostile.json: nested deeper than 64 levels"},
+        {R"({"states": [{"name": "A", "speed": "fast"}]})", "hostile.json: "},
+        {R"({"states": [{"name": "A", "behaviours": [1]}]})", "type must be string"},
+        {R"({"states": [{"name": 7}]})", "hostile.json: "},
+        {R"({"states": [3]})", "hostile.json: "},
+        {R"({"states": [], "entry": 5})", "hostile.json: "},
+        {R"({"parameters": [true], "states": []})", "hostile.json: "},
+        {R"({"parameters": {"run": false}, "states": [{"name": "A", "transitions": [{"to": "A", "when": {"run": "yes"}}]}]})",
+         "hostile.json: "},
+        {R"({"states": [{"name": "A", "clip": {"length": 1, "tracks": [{"property": "active", "keys": [["x", 1]]}]}}]})",
+         "type must be number"},
+        {R"({"states": [{"name": "A", "clip": {"length": 1, "tracks": [7]}}]})", "hostile.json: "},
+        {R"({"states": [{"name": "A", "clip": {"length": 1, "events": [{"time": "soon"}]}}]})", "hostile.json: "},
+    };
+    for (auto& [text, fragment] : cases) {
+        SCOPED_TRACE(text.substr(0, 120));
+        auto child = test::runIsolated([&] {
+            std::string error;
+            if (AnimatorControllers::parse(text, "hostile.json", error)) return std::printf("accepted\n"), 1;
+            if (error.find(fragment) == std::string::npos) return std::printf("error: %s\n", error.c_str()), 1;
+            return 0;
+        });
+        EXPECT_TRUE(child.ok()) << "child ended with " << child.code;
+    }
+}
+
+TEST(AnimatorTest, AClipFileThatNamesItselfIsRefused) {
+    test::TempDir assets;
+    assets.write("animations/clips/self.json", R"("self")");
+    assets.write("animations/clips/big.json", R"({"length": 1e400})");
+    for (const char* clip : {"self", "big"}) {
+        SCOPED_TRACE(clip);
+        auto child = test::runIsolated([&] {
+            Engine engine({assets.path()});
+            AnimatorControllers::clear();
+            std::string error;
+            std::string text = std::string(R"({"states": [{"name": "A", "clip": ")") + clip + "\"}]}";
+            if (AnimatorControllers::parse(text, "c.json", error)) return 1;
+            if (error.find(std::string(clip) + ".json: ") == std::string::npos) return std::printf("error: %s\n", error.c_str()), 1;
+            return 0;
+        });
+        EXPECT_TRUE(child.ok()) << "child ended with " << child.code;
     }
 }
 

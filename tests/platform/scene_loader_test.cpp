@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"
+#include "Isolated.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,127 @@ TEST_F(SceneFiles, EveryShippedSceneAndTemplateLoads) {
             EXPECT_TRUE(parseSceneFile(entry.path().string(), desc, error)) << error;
         }
     }
+}
+
+// ----------------------------------------------------------------------------- hostile files
+
+std::string repeat(std::string_view part, int n) {
+    std::string out;
+    out.reserve(part.size() * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) out += part;
+    return out;
+}
+
+/// Children nested `levels` deep under one top object.
+std::string nestedChildren(int levels) {
+    return R"({"objects": [)" + repeat(R"({"name": "n", "children": [)", levels) + R"({"name": "leaf"})" +
+           repeat("]}", levels) + "]}";
+}
+
+struct HostileCase {
+    std::string label;
+    std::string scene;
+    std::vector<std::pair<std::string, std::string>> templates;  // name, text
+    std::vector<std::string> expected;                            // fragments the error must contain
+};
+
+// Each of these once crashed the game or filled its memory. Run in a child process, so that a
+// regression fails here instead of ending the test program; the child checks that the load was
+// refused with the file and the problem named, and that the scene before it is untouched.
+TEST_F(SceneFiles, HostileFilesAreRefusedAndTheSceneStays) {
+    const std::vector<HostileCase> cases = {
+        {"number too large for a double in a field",
+         R"({"objects": [{"name": "Root", "components": [{"type": "Fields", "speed": 1e400}]}]})", {},
+         {"Hostile.json", "malformed JSON", "1e400"}},
+        {"number too large for a double in a pose", R"({"objects": [{"name": "Root", "position": [0, -1e400, 0]}]})", {},
+         {"Hostile.json", "malformed JSON"}},
+        {"number too large in a template", R"({"objects": [{"template": "Huge"}]})",
+         {{"Huge", R"({"objects": [{"name": "Huge", "scale": 1e999}]})"}},
+         {"Huge.json", "malformed JSON"}},
+        {"children nested 10,000 deep", nestedChildren(10000), {}, {"Hostile.json", "nested deeper than 128 levels"}},
+        {"field value nested 50,000 arrays deep",
+         R"({"objects": [{"name": "Root", "components": [{"type": "Fields", "title": )" + repeat("[", 50000) +
+             repeat("]", 50000) + "}]}]}",
+         {}, {"Hostile.json", "nested deeper than 128 levels (line 1)"}},
+        {"template nested 10,000 deep", R"({"objects": [{"template": "Deep"}]})",
+         {{"Deep", nestedChildren(10000)}}, {"Deep.json", "nested deeper"}},
+        {"template that is an instance of itself", R"({"objects": [{"template": "Loop"}]})",
+         {{"Loop", R"({"objects": [{"name": "Loop", "template": "Loop"}]})"}}, {"Loop.json", "nested too deep"}},
+        {"template whose children instantiate it three times", R"({"objects": [{"template": "Tree"}]})",
+         {{"Tree", R"({"objects": [{"name": "Tree", "children": [
+             {"template": "Tree"}, {"template": "Tree"}, {"template": "Tree"}]}]})"}},
+         {"Tree.json", "more than 100000 objects"}},
+        {"two templates holding each other", R"({"objects": [{"template": "Ping"}]})",
+         {{"Ping", R"({"objects": [{"name": "Ping", "children": [{"template": "Pong"}, {"template": "Pong"}, {"template": "Pong"}]}]})"},
+          {"Pong", R"({"objects": [{"name": "Pong", "children": [{"template": "Ping"}, {"template": "Ping"}, {"template": "Ping"}]}]})"}},
+         {"more than 100000 objects"}},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        assets.write("scenes/Good.json", R"({"objects": [{"name": "Survivor"}]})");
+        assets.write("scenes/Hostile.json", c.scene);
+        for (auto& [name, text] : c.templates) assets.write("templates/" + name + ".json", text);
+        auto child = test::runIsolated([&] {
+            Engine engine({assets.path()});
+            if (!engine.loadSceneNow("Good")) return 2;
+            LogCapture log;
+            Log::setStderrEnabled(false);
+            bool loaded = engine.loadSceneNow("Hostile");
+            Log::setStderrEnabled(true);
+            std::string all;
+            for (auto& l : log.lines()) all += l.text + "\n";
+            int problems = 0;
+            if (loaded) std::printf("loaded\n"), ++problems;
+            for (auto& f : c.expected)
+                if (all.find(f) == std::string::npos) std::printf("missing '%s' in:\n%.2000s\n", f.c_str(), all.c_str()), ++problems;
+            if (all.size() > 20000) std::printf("the error is %zu bytes long\n", all.size()), ++problems;
+            if (!GameObject::find("Survivor") || SceneManager::activeSceneName() != "Good" ||
+                engine.allObjects().size() != 1u)
+                std::printf("the old scene did not stay\n"), ++problems;
+            return problems == 0 ? 0 : 1;
+        });
+        EXPECT_TRUE(child.ok()) << "child ended with " << child.code;
+        for (auto& [name, text] : c.templates) std::filesystem::remove(assets.path() + "/templates/" + name + ".json");
+    }
+}
+
+TEST_F(SceneFiles, FilesWithinTheLimitsStillLoad) {
+    // 60 levels of children are 122 brackets deep, under the limit of 128.
+    assets.write("scenes/Deep.json", nestedChildren(60));
+    Engine engine({assets.path()});
+    ASSERT_TRUE(engine.loadSceneNow("Deep"));
+    EXPECT_NE(GameObject::find(repeat("n/", 60) + "leaf"), nullptr);
+    // One bracket more than the limit is refused, naming the line of that bracket.
+    SceneDescription desc;
+    std::string error;
+    EXPECT_FALSE(parseSceneText("{\"objects\": [\n" + repeat("[", 127) + repeat("]", 127) + "]}", "Edge.json", desc, error));
+    EXPECT_EQ(error, "Edge.json: nested deeper than 128 levels (line 2)");
+}
+
+TEST_F(SceneFiles, TheObjectBudgetCountsTemplateInstances) {
+    // A row is 1 + 999 objects; the scene's root and 99 rows fit in the budget, 100 rows do not.
+    std::string row = R"({"objects": [{"name": "Row", "children": [)";
+    for (int i = 0; i < 999; ++i) row += std::string(i ? "," : "") + R"({"name": "c"})";
+    assets.write("templates/Row.json", row + "]}]}");
+    auto rows = [](int n) {
+        std::string s = R"({"objects": [{"name": "Root", "children": [)";
+        for (int i = 0; i < n; ++i) s += std::string(i ? "," : "") + R"({"template": "Row"})";
+        return s + "]}]}";
+    };
+    static_assert(SceneBuilder::kMaxObjectsPerLoad == 100000);
+    assets.write("scenes/Fits.json", rows(99));
+    assets.write("scenes/TooMany.json", rows(100));
+    Engine engine({assets.path()});
+    ASSERT_TRUE(engine.loadSceneNow("Fits"));
+    EXPECT_EQ(engine.allObjects().size(), 1u + 99u * 1000u);
+    LogCapture log;
+    Log::setStderrEnabled(false);
+    EXPECT_FALSE(engine.loadSceneNow("TooMany"));
+    Log::setStderrEnabled(true);
+    EXPECT_TRUE(log.contains("Scene 'TooMany' couldn't be loaded"));
+    EXPECT_TRUE(log.contains("Row.json: object 'Row/c': this load would create more than 100000 objects"));
+    EXPECT_EQ(SceneManager::activeSceneName(), "Fits");
+    EXPECT_EQ(engine.allObjects().size(), 1u + 99u * 1000u);
 }
 
 } // namespace

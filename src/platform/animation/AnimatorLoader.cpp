@@ -1,6 +1,7 @@
 // Reading animation controller files (the only place here that sees JSON).
 
 #include "platform/Engine.h"
+#include "platform/Value.h"
 #include "platform/animation/Animator.h"
 
 #include <filesystem>
@@ -39,7 +40,26 @@ bool readText(const std::string& path, std::string& out) {
 
 bool safeName(const std::string& n) { return !n.empty() && n.find('/') == std::string::npos && n.find("..") == std::string::npos; }
 
+// Controllers and clips nest a few levels; the limit is checked on the text, before parsing.
+constexpr int kMaxNesting = 64;
+
+/// Parses `text` into `out`; false with `error` naming `label` and the problem (never throws).
+bool parseDocument(const std::string& text, const std::string& label, Json& out, std::string& error) {
+    if (auto deep = findDeepNesting(text, kMaxNesting)) {
+        error = label + ": " + deep->message();
+        return false;
+    }
+    try {
+        out = Json::parse(text, nullptr, true, true);
+    } catch (const Json::exception& e) {  // syntax, and numbers too large for a double (1e400)
+        error = label + ": malformed JSON: " + e.what();
+        return false;
+    }
+    return true;
+}
+
 std::shared_ptr<const AnimationClip> parseClip(const Json& j, const std::string& where, std::string& error);
+std::shared_ptr<const AnimatorController> parseController(const Json& j, const std::string& label, std::string& error);
 
 std::shared_ptr<const AnimationClip> clipByName(const std::string& name, std::string& error) {
     if (auto it = clipCache().find(name); it != clipCache().end()) return it->second;
@@ -50,13 +70,19 @@ std::shared_ptr<const AnimationClip> clipByName(const std::string& name, std::st
         return nullptr;
     }
     Json j;
-    try {
-        j = Json::parse(text, nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        error = path + ": malformed JSON: " + e.what();
+    if (!parseDocument(text, path, j, error)) return nullptr;
+    // A clip file holds the clip itself: a name here could lead back to this very file.
+    if (!j.is_object()) {
+        error = path + ": a clip file holds one clip object";
         return nullptr;
     }
-    auto clip = parseClip(j, path, error);
+    std::shared_ptr<const AnimationClip> clip;
+    try {
+        clip = parseClip(j, path, error);
+    } catch (const Json::exception& e) {  // a member of the wrong type
+        error = path + ": " + e.what();
+        return nullptr;
+    }
     if (clip) clipCache()[name] = clip;
     return clip;
 }
@@ -118,12 +144,18 @@ std::shared_ptr<const AnimationClip> parseClip(const Json& j, const std::string&
 std::shared_ptr<const AnimatorController> AnimatorControllers::parse(const std::string& text, const std::string& label,
                                                                      std::string& error) {
     Json j;
+    if (!parseDocument(text, label, j, error)) return nullptr;
     try {
-        j = Json::parse(text, nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        error = label + ": malformed JSON: " + e.what();
+        return parseController(j, label, error);
+    } catch (const Json::exception& e) {  // a member of the wrong type ("speed": "fast")
+        error = label + ": " + e.what();
         return nullptr;
     }
+}
+
+namespace {
+
+std::shared_ptr<const AnimatorController> parseController(const Json& j, const std::string& label, std::string& error) {
     if (!j.is_object() || !j.contains("states") || !j["states"].is_array()) {
         error = label + ": a controller is an object with a \"states\" array";
         return nullptr;
@@ -189,6 +221,8 @@ std::shared_ptr<const AnimatorController> AnimatorControllers::parse(const std::
     }
     return c;
 }
+
+} // namespace
 
 std::shared_ptr<const AnimatorController> AnimatorControllers::get(const std::string& name, std::string& error) {
     if (auto it = controllerCache().find(name); it != controllerCache().end()) return it->second;

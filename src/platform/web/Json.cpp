@@ -1,5 +1,7 @@
 #include "platform/web/Json.h"
 
+#include "platform/Value.h"
+
 #include <nlohmann/json.hpp>
 
 namespace tov {
@@ -62,6 +64,11 @@ struct JsonBuilder {
 };
 
 std::optional<JsonValue> JsonValue::parse(std::string_view text, std::string* error) {
+    // Refused on the text already, so that no deep document is ever built in memory.
+    if (auto deep = findDeepNesting(text, MAX_DEPTH + 1)) {
+        if (error) *error = "the document nests deeper than " + std::to_string(MAX_DEPTH) + " levels";
+        return std::nullopt;
+    }
     Document j;
     try {
         j = Document::parse(text.begin(), text.end());
