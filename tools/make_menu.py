@@ -176,10 +176,10 @@ def main_menu():
                sprite="button_red", caption_key="button_off", active=False),
         label("AR Not Available Text", rect((0.5, 0.5), None, (0, 0.5), (0, -180), (620, 100)), "", 30, INK,
               "MiddleLeft", key="ar_not_available"),
-        button("Reset Eggs Button", rect((0.5, 0), None, (0.5, 0), (-330, 40), (620, 100)), [call("resetEggHunt")],
-               sprite="button_yellow", caption_key="button_reset_eggs", caption_size=34),
-        button("Privacy Button", rect((0.5, 0), None, (0.5, 0), (330, 40), (620, 100)), [call("privacyButtonClicked")],
-               sprite="button_blue", caption_key="legal_button", caption_size=34),
+        button("Reset Eggs Button", rect((0.5, 0), None, (0.5, 0), (-335, 40), (640, 100)), [call("resetEggHunt")],
+               sprite="button_yellow", caption_key="button_reset_eggs", caption_size=32),
+        button("Privacy Button", rect((0.5, 0), None, (0.5, 0), (335, 40), (640, 100)), [call("privacyButtonClicked")],
+               sprite="button_blue", caption_key="legal_button", caption_size=32),
         back_button(),
     ]
 
@@ -197,9 +197,9 @@ def main_menu():
             button("Play Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, -120), (520, 150)), [call("showGameTypeMenu")],
                    sprite="button_green", caption_key="play_button", caption_size=64),
             # the settings button and a legal button wide enough for its longest caption on one line
-            button("Settings Button", rect((0.5, 0.5), None, (0.5, 0.5), (-320, -300), (160, 110)),
+            button("Settings Button", rect((0.5, 0.5), None, (0.5, 0.5), (-390, -300), (160, 110)),
                    [call("showSettingsMenu")], sprite="button_blue", caption="⚙", caption_size=54),
-            button("Legal Button", rect((0.5, 0.5), None, (0.5, 0.5), (90, -300), (620, 110)),
+            button("Legal Button", rect((0.5, 0.5), None, (0.5, 0.5), (90, -300), (760, 110)),
                    [call("showImpressumPage")], sprite="button_yellow", caption_key="legal_button", caption_size=34),
         ]),
         ui("Game Type Panel", stretch(), [], [

@@ -1,7 +1,8 @@
 #pragma once
 // Checks of the interface layout as it stands in the current frame, computed from the rect
 // transforms the way the interface system draws them (ui/UiTree.h): nothing drawn later covers a
-// button the player can press, a button's caption fits on it, and a label's text fits its box.
+// button the player can press, a button's caption fits on it, a label's text fits its box, and no
+// two texts are written over each other.
 // Each check answers a list of readable problems; empty means the screen is fine.
 
 #include "platform/GameObject.h"
@@ -83,6 +84,14 @@ inline PixelRect paintedRect(const uitree::Element& e) {
     return intersectRects(r, clip);
 }
 
+/// True for an element that spans the whole screen and catches the pointer: a question's or a
+/// card's dimmed backdrop, which puts everything drawn before it out of reach.
+inline bool isModalLayer(const uitree::Element& e, const PixelRect& painted) {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    return e.raycastTarget && painted.x <= 0.5f && painted.y <= 0.5f && painted.x + painted.width >= w - 0.5f &&
+           painted.y + painted.height >= h - 0.5f;
+}
+
 /// A button or input field the player can press right now.
 inline bool isPressable(const GameObject& go) {
     if (auto* b = go.getComponent<Button>()) return b->isInteractable();
@@ -96,7 +105,6 @@ inline bool isPressable(const GameObject& go) {
 inline std::vector<std::string> coveredButtons() {
     std::vector<std::string> problems;
     const std::vector<uitree::Element> elements = uitree::collectElements();
-    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
     for (size_t i = 0; i < elements.size(); ++i) {
         const uitree::Element& b = elements[i];
         if (b.kind == uitree::ElementKind::Text || !isPressable(*b.object)) continue;
@@ -108,8 +116,7 @@ inline std::vector<std::string> coveredButtons() {
             const uitree::Element& e = elements[j];
             if (e.object == b.object || isUnder(*e.object, *b.object)) continue;
             PixelRect p = paintedRect(e);
-            if (e.raycastTarget && p.x <= 0.5f && p.y <= 0.5f && p.x + p.width >= w - 0.5f &&
-                p.y + p.height >= h - 0.5f) {
+            if (isModalLayer(e, p)) {
                 behindModal = true;
                 break;
             }
@@ -126,7 +133,7 @@ inline std::vector<std::string> coveredButtons() {
 }
 
 /// Every visible caption of a button (greyed-out ones too) that does not fit on it: measured on one line
-/// (per "\n") it must leave a margin of a quarter of its size (at least 12 units) at each side,
+/// (per "\n") it must leave a margin of half its size (at least 16 units) at each side,
 /// and its lines must fit the button's height. Captions smaller than `smallestCaption` canvas
 /// units count as squeezed too.
 inline std::vector<std::string> captionsThatDoNotFit(float smallestCaption = 28.f) {
@@ -140,7 +147,7 @@ inline std::vector<std::string> captionsThatDoNotFit(float smallestCaption = 28.
             auto* label = c.getComponent<TextLabel>();
             if (!c.activeInHierarchy() || !label || !label->enabled() || label->text.empty()) continue;
             TextSize one = measureText(label->text, label->fontSize, label->fontStyle, 0.f, label->isRich());
-            float margin = std::max(12.f, 0.25f * label->fontSize);
+            float margin = std::max(16.f, 0.5f * label->fontSize);
             char line[256];
             if (one.width > button.width - 2.f * margin || one.height > button.height) {
                 std::snprintf(line, sizeof line, "\"%s\" (%.0fx%.0f at size %.0f) does not fit on %s (%.0fx%.0f)",
@@ -177,6 +184,35 @@ inline std::vector<std::string> labelsThatOverflow() {
             problems.push_back(line);
         }
     });
+    return problems;
+}
+
+/// Every pair of visible labels whose laid-out glyphs overlap (two texts written over each other)
+/// on the same layer (a text under a dimmed backdrop does not count against one above it).
+inline std::vector<std::string> overlappingTexts() {
+    std::vector<std::string> problems;
+    const std::vector<uitree::Element> elements = uitree::collectElements();
+    struct Placed {
+        const uitree::Element* e;
+        PixelRect r;
+        int layer;
+    };
+    std::vector<Placed> texts;
+    int layer = 0;
+    for (const uitree::Element& e : elements) {
+        PixelRect r = paintedRect(e);
+        if (isModalLayer(e, r)) ++layer;
+        if (e.kind == uitree::ElementKind::Text && r.width > 0.f && r.height > 0.f) texts.push_back({&e, r, layer});
+    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            if (texts[i].layer != texts[j].layer) continue;
+            PixelRect o = intersectRects(texts[i].r, texts[j].r);
+            // a few pixels of line height over each other are normal for neighbouring rows
+            if (o.width > 2.f && o.height > 4.f)
+                problems.push_back(uiPath(*texts[i].e->object) + " and " + uiPath(*texts[j].e->object) +
+                                   " are written over each other");
+        }
     return problems;
 }
 

@@ -1,7 +1,7 @@
 // Every panel of the main menu and of the in-level interface, in English, German and Portuguese,
 // drawn by the real renderer off screen. For each picture the layout of the same frame is checked:
-// nothing drawn later covers a button the player can press, every caption fits on its button and
-// every label's text fits its box. With TOVALINN_SCREENSHOT_DIR set the pictures are kept there
+// nothing drawn later covers a button the player can press, every caption fits on its button,
+// every label's text fits its box and no two texts are written over each other. With TOVALINN_SCREENSHOT_DIR set the pictures are kept there
 // ("<language>_<panel>.png") for looking at them.
 //
 // The banner that tells the player their progress is not being saved is shown here too, with the
@@ -293,12 +293,13 @@ protected:
         img.savePng(dir.path() + "/" + file);
         if (const char* keep = std::getenv("TOVALINN_SCREENSHOT_DIR")) img.savePng(std::string(keep) + "/" + file);
     }
-    /// The three layout checks on the frame just drawn.
+    /// The layout checks on the frame just drawn.
     void checkLayout(const std::string& name) {
         SCOPED_TRACE(std::string(GetParam().name) + " " + name);
         for (const std::string& p : test::coveredButtons()) ADD_FAILURE() << p;
         for (const std::string& p : test::captionsThatDoNotFit()) ADD_FAILURE() << p;
         for (const std::string& p : test::labelsThatOverflow()) ADD_FAILURE() << p;
+        for (const std::string& p : test::overlappingTexts()) ADD_FAILURE() << p;
     }
 
     test::TempDir dir;
