@@ -9,7 +9,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from uibuild import action, button, icon_button, image, label, rect, sound_or_none, stretch, text, ui  # noqa: E402
+from uibuild import (action, button, icon_button, image, label, rect, save_notice, sound_or_none, stretch,  # noqa: E402
+                     text, ui)
 
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
 C = "MainMenuCanvas"
@@ -24,7 +25,8 @@ def call(method, arg=None, target=C, component=MM):
 
 
 def card(name, size, children, active=False, col=CREAM):
-    return ui(name, stretch(), [image((0, 0, 0, 0.0), raycast=False)], [
+    # The dimmed backdrop catches the pointer: what lies below a card cannot be pressed through it.
+    return ui(name, stretch(), [image((0, 0, 0, 0.3))], [
         ui("Card", rect(size=size), [image(col, "panel_cream", sliced=(48, 48, 48, 48))], children)], active=active)
 
 
@@ -133,47 +135,51 @@ def main_menu():
         if s:
             menu[key] = s
 
+    # Rows from the top: music, sound, control mode, name, AR; the egg reset and the legal page
+    # side by side along the bottom, clear of the AR row.
     settings_rows = [
-        ("Music", "Music On Button", "Music Off Button", "icon_music_on", "icon_music_off", "toggleMusicButton", 260),
-        ("Sound", "Sound On Button", "Sound Off Button", "icon_sound_on", "icon_sound_off", "toggleVolumeButton", 130),
+        ("Music", "settings_music", "Music On Button", "Music Off Button", "icon_music_on", "icon_music_off",
+         "toggleMusicButton", 300),
+        ("Sound", "settings_sound", "Sound On Button", "Sound Off Button", "icon_sound_on", "icon_sound_off",
+         "toggleVolumeButton", 180),
     ]
-    settings = [label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 90)), "", 60, INK, style="Bold",
-                      key="control_mode")]
     settings = []
-    for name, on, off, icon_on, icon_off, method, y in settings_rows:
-        settings.append(label(name + " Label", rect((0.5, 0.5), None, (1, 0.5), (-40, y), (420, 100)), name, 44, INK,
-                              "MiddleRight"))
+    for name, key, on, off, icon_on, icon_off, method, y in settings_rows:
+        settings.append(label(name + " Label", rect((0.5, 0.5), None, (1, 0.5), (-40, y), (500, 100)), "", 44, INK,
+                              "MiddleRight", key=key))
         settings.append(icon_button(on, rect((0.5, 0.5), None, (0, 0.5), (0, y), (110, 110)), [call(method)], icon_on))
         settings.append(icon_button(off, rect((0.5, 0.5), None, (0, 0.5), (0, y), (110, 110)), [call(method)], icon_off,
                                     active=False))
     settings += [
-        label("Control Label", rect((0.5, 0.5), None, (1, 0.5), (-40, 0), (420, 100)), "", 44, INK, "MiddleRight",
+        label("Control Label", rect((0.5, 0.5), None, (1, 0.5), (-40, 60), (500, 100)), "", 44, INK, "MiddleRight",
               key="control_mode"),
-        button("Tap Mode Button", rect((0.5, 0.5), None, (0, 0.5), (0, 0), (420, 100)), [call("toggleControlModeButton")],
+        button("Tap Mode Button", rect((0.5, 0.5), None, (0, 0.5), (0, 60), (420, 100)), [call("toggleControlModeButton")],
                sprite="button_blue", caption_key="tap_on_target", caption_size=34),
-        button("Aim Mode Button", rect((0.5, 0.5), None, (0, 0.5), (0, 0), (420, 100)), [call("toggleControlModeButton")],
+        button("Aim Mode Button", rect((0.5, 0.5), None, (0, 0.5), (0, 60), (420, 100)), [call("toggleControlModeButton")],
                sprite="button_yellow", caption_key="aim_on_target", caption_size=34, active=False),
-        label("Name Label", rect((0.5, 0.5), None, (1, 0.5), (-40, -130), (420, 100)), "", 44, INK, "MiddleRight",
-              key="Player"),
-        ui("Name Field", rect((0.5, 0.5), None, (0, 0.5), (0, -130), (420, 100)),
+        label("Name Label", rect((0.5, 0.5), None, (1, 0.5), (-40, -60), (500, 100)), "", 44, INK, "MiddleRight",
+              key="settings_player_name"),
+        ui("Name Field", rect((0.5, 0.5), None, (0, 0.5), (0, -60), (420, 100)),
            [image((1, 1, 1, 1), "button_white", sliced=(40, 40, 40, 40)),
             {"type": "InputField", "characterLimit": 20, "textComponent": h + "Settings Panel/Card/Name Field/Text",
              "placeholder": h + "Settings Panel/Card/Name Field/Placeholder",
              "onEndEdit": [call("setName")]}], [
                label("Text", stretch(16), "", 40, INK, "MiddleLeft"),
-               label("Placeholder", stretch(16), "", 40, (0.5, 0.5, 0.55, 1), "MiddleLeft", key="Player"),
+               label("Placeholder", stretch(16), "", 40, (0.5, 0.5, 0.55, 1), "MiddleLeft",
+                     key="player_default_name"),
            ]),
-        label("AR Label", rect((0.5, 0.5), None, (1, 0.5), (-40, -260), (420, 100)), "AR", 44, INK, "MiddleRight"),
-        button("AR On Button", rect((0.5, 0.5), None, (0, 0.5), (0, -260), (200, 100)), [call("toggleARModeButton")],
-               sprite="button_green", caption="ON", active=False),
-        button("AR Off Button", rect((0.5, 0.5), None, (0, 0.5), (0, -260), (200, 100)), [call("toggleARModeButton")],
-               sprite="button_red", caption="OFF", active=False),
-        label("AR Not Available Text", rect((0.5, 0.5), None, (0, 0.5), (0, -260), (620, 100)), "", 30, INK,
+        label("AR Label", rect((0.5, 0.5), None, (1, 0.5), (-40, -180), (500, 100)), "", 44, INK, "MiddleRight",
+              key="settings_ar"),
+        button("AR On Button", rect((0.5, 0.5), None, (0, 0.5), (0, -180), (320, 100)), [call("toggleARModeButton")],
+               sprite="button_green", caption_key="button_on", active=False),
+        button("AR Off Button", rect((0.5, 0.5), None, (0, 0.5), (0, -180), (320, 100)), [call("toggleARModeButton")],
+               sprite="button_red", caption_key="button_off", active=False),
+        label("AR Not Available Text", rect((0.5, 0.5), None, (0, 0.5), (0, -180), (620, 100)), "", 30, INK,
               "MiddleLeft", key="ar_not_available"),
-        button("Reset Eggs Button", rect((0.5, 0), None, (0.5, 0), (-250, 40), (420, 100)), [call("resetEggHunt")],
-               sprite="button_yellow", caption_key="button_reset", caption_size=34),
-        button("Privacy Button", rect((0.5, 0), None, (0.5, 0), (250, 40), (420, 100)), [call("privacyButtonClicked")],
-               sprite="button_blue", caption_key="legal_button", caption_size=30),
+        button("Reset Eggs Button", rect((0.5, 0), None, (0.5, 0), (-335, 40), (640, 100)), [call("resetEggHunt")],
+               sprite="button_yellow", caption_key="button_reset_eggs", caption_size=32),
+        button("Privacy Button", rect((0.5, 0), None, (0.5, 0), (335, 40), (640, 100)), [call("privacyButtonClicked")],
+               sprite="button_blue", caption_key="legal_button", caption_size=32),
         back_button(),
     ]
 
@@ -190,19 +196,20 @@ def main_menu():
                [image((1, 1, 1, 1), "logo_tovalinn_noar", raycast=False, aspect=True)], active=False),
             button("Play Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, -120), (520, 150)), [call("showGameTypeMenu")],
                    sprite="button_green", caption_key="play_button", caption_size=64),
-            button("Settings Button", rect((0.5, 0.5), None, (0.5, 0.5), (-150, -300), (260, 110)),
+            # the settings button and a legal button wide enough for its longest caption on one line
+            button("Settings Button", rect((0.5, 0.5), None, (0.5, 0.5), (-390, -300), (160, 110)),
                    [call("showSettingsMenu")], sprite="button_blue", caption="⚙", caption_size=54),
-            button("Legal Button", rect((0.5, 0.5), None, (0.5, 0.5), (150, -300), (260, 110)),
-                   [call("showImpressumPage")], sprite="button_yellow", caption_key="legal_button", caption_size=24),
+            button("Legal Button", rect((0.5, 0.5), None, (0.5, 0.5), (90, -300), (760, 110)),
+                   [call("showImpressumPage")], sprite="button_yellow", caption_key="legal_button", caption_size=34),
         ]),
         ui("Game Type Panel", stretch(), [], [
-            button("Single Player Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, 200), (700, 150)),
+            button("Single Player Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, 200), (1000, 150)),
                    [call("OnSinglePlayerTapped")], sprite="button_green", caption_key="single_player", caption_size=54),
-            ui("Host Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, 20), (700, 150)),
+            ui("Host Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, 20), (1000, 150)),
                [image((0.75, 0.75, 0.78, 1), "button_grey", sliced=(40, 40, 40, 40)),
                 {"type": "Button", "interactable": False, "onClick": []}],
                [label("Caption", stretch(), "", 54, (1, 1, 1, 1), style="Bold", key="host_multiplayer")]),
-            ui("Join Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, -160), (700, 150)),
+            ui("Join Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, -160), (1000, 150)),
                [image((0.75, 0.75, 0.78, 1), "button_grey", sliced=(40, 40, 40, 40)),
                 {"type": "Button", "interactable": False, "onClick": []}],
                [label("Caption", stretch(), "", 54, (1, 1, 1, 1), style="Bold", key="join_multiplayer")]),
@@ -212,11 +219,8 @@ def main_menu():
         card("Impressum Panel", (1400, 860), [
             label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 90)), "", 56, INK, style="Bold",
                   key="legal_button"),
-            label("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, -40), (-120, -220)),
-                  "Tovalinn AR\n\nA game of finding things in little worlds.\n\nThe game keeps its settings, high "
-                  "scores and found eggs on this computer only. It shows no advertising. Announcements are read "
-                  "from the game's web host, and starting a level tells it which level was played (nothing else).",
-                  34, INK),
+            label("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, -40), (-120, -220)), "", 34, INK,
+                  key="legal_page_text"),
             back_button(),
         ]),
         card("Level Menu Panel", (1300, 1000), [
@@ -291,7 +295,10 @@ def main_menu():
             label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 120)), "", 44, INK, key="host_wait_for_players"),
             ui("Content", rect((0, 0), (1, 1), (0.5, 0.5), (0, -40), (-80, -300)), []),
             back_button()]),
-        card("Network Help Panel", (1200, 700), [label("Text", stretch(40), "", 36, INK, key=lobby_note)]),
+        card("Network Help Panel", (1200, 700), [
+            label("Text", stretch(40), "", 36, INK, key=lobby_note),
+            icon_button("Close Button", rect((1, 1), None, (1, 1), (-16, -16), (90, 90)),
+                        [call("toggleNetworkHelpPanel")], "icon_close")]),
         card("Wait For Host To Start Panel", (1100, 500), [label("Text", stretch(40), "", 42, INK,
                                                                  key="waiting_for_host_to_start")]),
         card("Wait For Host To Setup AR Panel", (1100, 500), [label("Text", stretch(40), "", 42, INK,
@@ -300,6 +307,8 @@ def main_menu():
                                                              key="error_client_low_version")]),
         card("Client Connect Error Panel", (1100, 500), [label("Text", stretch(40), "", 38, INK,
                                                                key="error_host_low_version")]),
+        # drawn over every panel, in the free strip at the bottom between the level pages' arrows
+        save_notice(C),
     ]
     root = {"name": C, "layer": "UI",
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},

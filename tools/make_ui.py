@@ -12,8 +12,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from uibuild import (action, button, icon_button, image, label, rect, sound_or_none, stretch, text,  # noqa: E402
-                     ui)
+from uibuild import (action, button, icon_button, image, label, rect, save_notice, sound_or_none, stretch,  # noqa: E402
+                     text, ui)
 
 ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
 R = "LevelUI"
@@ -53,6 +53,12 @@ def modal(name, question_key, yes, no, yes_key="button_yes", no_key="button_no",
     ], active=False)
 
 
+def side_button(name, column, row, method, icon, active=None):
+    """A 120-unit button of the open side menu in `column` (0, 1) and `row` (0 at the top)."""
+    return icon_button(name, rect((0, 1), None, (0, 1), (26 + column * 148, -20 - row * 140), (120, 120)),
+                       [call(method)], icon, active=active)
+
+
 def hud():
     top = (0, 1)
     return ui("HUD", stretch(), [], [
@@ -81,26 +87,19 @@ def hud():
         ui("Side Menu Collapsed", rect(top, None, (0, 1), (24, -24), (130, 130)), [], [
             icon_button("Menu Button", stretch(), [call("toggleSideMenu")], "icon_menu"),
         ]),
-        ui("Side Menu Expanded", rect(top, None, (0, 1), (24, -24), (170, 900)),
+        # Two columns of three, so that the open menu ends well above the preview card in the
+        # lower-left corner (the card would otherwise cover its lower buttons).
+        ui("Side Menu Expanded", rect(top, None, (0, 1), (24, -24), (320, 460)),
            [image(DARK, "panel_dark", sliced=(48, 48, 48, 48))], [
-               icon_button("Close Button", rect((0.5, 1), None, (0.5, 1), (0, -20), (120, 120)),
-                           [call("toggleSideMenu")], "icon_close"),
-               icon_button("Music On Button", rect((0.5, 1), None, (0.5, 1), (0, -160), (120, 120)),
-                           [call("toggleMusicState")], "icon_music_on"),
-               icon_button("Music Off Button", rect((0.5, 1), None, (0.5, 1), (0, -160), (120, 120)),
-                           [call("toggleMusicState")], "icon_music_off", active=False),
-               icon_button("Sound On Button", rect((0.5, 1), None, (0.5, 1), (0, -300), (120, 120)),
-                           [call("toggleSoundState")], "icon_sound_on"),
-               icon_button("Sound Off Button", rect((0.5, 1), None, (0.5, 1), (0, -300), (120, 120)),
-                           [call("toggleSoundState")], "icon_sound_off", active=False),
-               icon_button("Tap Mode Button", rect((0.5, 1), None, (0.5, 1), (0, -440), (120, 120)),
-                           [call("toggleControlModeButton")], "icon_tap"),
-               icon_button("Aim Mode Button", rect((0.5, 1), None, (0.5, 1), (0, -440), (120, 120)),
-                           [call("toggleControlModeButton")], "icon_aim", active=False),
-               icon_button("Help Button", rect((0.5, 1), None, (0.5, 1), (0, -580), (120, 120)),
-                           [call("toggleHelpARScanPanel")], "icon_help"),
-               icon_button("Exit Button", rect((0.5, 1), None, (0.5, 1), (0, -720), (120, 120)),
-                           [call("toggleConfirmExitPanel")], "icon_exit"),
+               side_button("Close Button", 0, 0, "toggleSideMenu", "icon_close"),
+               side_button("Music On Button", 1, 0, "toggleMusicState", "icon_music_on"),
+               side_button("Music Off Button", 1, 0, "toggleMusicState", "icon_music_off", active=False),
+               side_button("Sound On Button", 0, 1, "toggleSoundState", "icon_sound_on"),
+               side_button("Sound Off Button", 0, 1, "toggleSoundState", "icon_sound_off", active=False),
+               side_button("Tap Mode Button", 1, 1, "toggleControlModeButton", "icon_tap"),
+               side_button("Aim Mode Button", 1, 1, "toggleControlModeButton", "icon_aim", active=False),
+               side_button("Help Button", 0, 2, "toggleHelpARScanPanel", "icon_help"),
+               side_button("Exit Button", 1, 2, "toggleConfirmExitPanel", "icon_exit"),
            ], active=False),
     ])
 
@@ -111,7 +110,8 @@ def preview():
     return ui("Follow Me Panel", stretch(), [], [
         ui("Card", rect((0, 0), None, (0, 0), (32, 32), (400, 400)),
            [image((1, 1, 1, 0.95), "panel_white", sliced=(48, 48, 48, 48))], [
-               ui("Preview", stretch(18),
+               # inset past the rounded corners of the frame, so the square picture stays inside it
+               ui("Preview", stretch(34),
                   [{"type": "RawImage", "camera": R + "/Preview Camera"},
                    {"type": "Button", "onClick": [call("toggleBigFollowCamPreviewPanel")]}]),
            ]),
@@ -129,34 +129,36 @@ def game_over():
             label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 110)), "", 80, INK, style="Bold",
                   key="game_over"),
             ui("Single Player Medal Panel", rect((0.5, 1), None, (0.5, 1), (0, -150), (900, 210)),
-               [image((1, 1, 1, 1), "panel_medal_purple_locked", raycast=False)], medals),
-            label("Score Label", rect((0.5, 1), None, (1, 1), (-30, -400), (400, 70)), "", 44, INK, "MiddleRight",
-                  key="game_result_score"),
-            label("Final Score Text", rect((0.5, 1), None, (0, 1), (30, -400), (400, 70)), "0", 56, INK,
-                  "MiddleLeft", style="Bold"),
-            label("Highest Label", rect((0.5, 1), None, (1, 1), (-30, -480), (400, 70)), "", 44, INK,
-                  "MiddleRight", key="game_result_highest_score"),
-            label("Highest Score Text", rect((0.5, 1), None, (0, 1), (30, -480), (400, 70)), "0", 56, INK,
-                  "MiddleLeft", style="Bold"),
+               [image((1, 1, 1, 1), "panel_medal_purple_locked", raycast=False)], medals + [
+                # below the ribbon, and hidden with it in multiplayer
+                label("Score Label", rect((0.5, 1), None, (1, 1), (-30, -250), (400, 70)), "", 44, INK, "MiddleRight",
+                      key="game_result_score"),
+                label("Final Score Text", rect((0.5, 1), None, (0, 1), (30, -250), (400, 70)), "0", 56, INK,
+                      "MiddleLeft", style="Bold"),
+                label("Highest Label", rect((0.5, 1), None, (1, 1), (-30, -330), (400, 70)), "", 44, INK,
+                      "MiddleRight", key="game_result_highest_score"),
+                label("Highest Score Text", rect((0.5, 1), None, (0, 1), (30, -330), (400, 70)), "0", 56, INK,
+                      "MiddleLeft", style="Bold"),
+               ]),
             ui("Multiplayer Medal Panel", rect((0.5, 1), None, (0.5, 1), (0, -150), (900, 420)), [], [
                 ui("Rank Medal", rect((0, 1), None, (0, 1), (40, -20), (200, 200)),
                    [image((1, 1, 1, 1), "medal_multiplayer_none", raycast=False)]),
-                label("Rank Label", rect((0, 1), None, (0, 1), (280, -20), (340, 70)), "", 40, INK, "MiddleLeft",
+                label("Rank Label", rect((0, 1), None, (0, 1), (280, -20), (440, 70)), "", 40, INK, "MiddleLeft",
                       key="game_result_final_ranking"),
-                label("Final Ranking Text", rect((0, 1), None, (0, 1), (640, -20), (200, 70)), "0", 56, INK,
+                label("Final Ranking Text", rect((0, 1), None, (0, 1), (740, -20), (160, 70)), "0", 56, INK,
                       "MiddleLeft", style="Bold"),
-                label("Found Label", rect((0, 1), None, (0, 1), (280, -110), (340, 70)), "", 40, INK, "MiddleLeft",
+                label("Found Label", rect((0, 1), None, (0, 1), (280, -110), (440, 70)), "", 40, INK, "MiddleLeft",
                       key="game_result_found_objects"),
-                label("Found Objects Text", rect((0, 1), None, (0, 1), (640, -110), (200, 70)), "0", 56, INK,
+                label("Found Objects Text", rect((0, 1), None, (0, 1), (740, -110), (160, 70)), "0", 56, INK,
                       "MiddleLeft", style="Bold"),
-                label("Time Label", rect((0, 1), None, (0, 1), (280, -200), (340, 70)), "", 40, INK, "MiddleLeft",
+                label("Time Label", rect((0, 1), None, (0, 1), (280, -200), (440, 70)), "", 40, INK, "MiddleLeft",
                       key="game_result_time"),
-                label("Time Text", rect((0, 1), None, (0, 1), (640, -200), (200, 70)), "0", 56, INK, "MiddleLeft",
+                label("Time Text", rect((0, 1), None, (0, 1), (740, -200), (160, 70)), "0", 56, INK, "MiddleLeft",
                       style="Bold"),
             ], active=False),
-            button("Restart Button", rect((0.5, 0), None, (0.5, 0), (-230, 50), (400, 130)),
+            button("Restart Button", rect((0.5, 0), None, (0.5, 0), (-265, 50), (500, 130)),
                    [call("restartLevelTapped")], sprite="button_green", caption_key="button_play_again"),
-            button("Quit Button", rect((0.5, 0), None, (0.5, 0), (230, 50), (400, 130)), [call("quitGame")],
+            button("Quit Button", rect((0.5, 0), None, (0.5, 0), (265, 50), (500, 130)), [call("quitGame")],
                    sprite="button_red", caption_key="button_quit"),
         ]),
     ], active=False)
@@ -179,9 +181,9 @@ def waiting_panel(name, key, with_list=False):
 
 def countdown_numbers():
     kids = []
-    for name, value, col in (("Three", "3", GOLD), ("Two", "2", GOLD), ("One", "1", GOLD),
-                             ("Go", "GO!", (0.45, 0.9, 0.4, 1))):
-        kids.append(ui(name, rect(size=(800, 400)), text(value, 260, col, style="Bold"), active=False))
+    for name, value, col, key in (("Three", "3", GOLD, None), ("Two", "2", GOLD, None), ("One", "1", GOLD, None),
+                                  ("Go", "", (0.45, 0.9, 0.4, 1), "countdown_go")):
+        kids.append(ui(name, rect(size=(800, 400)), text(value, 260, col, style="Bold", key=key), active=False))
     return ui("Countdown", stretch(), [], kids, active=False)
 
 
@@ -228,8 +230,8 @@ def level_ui():
              "medal400": h + "Game Over Panel/Card/Single Player Medal Panel/Medal 400",
              "medal450": h + "Game Over Panel/Card/Single Player Medal Panel/Medal 450",
              "medal470": h + "Game Over Panel/Card/Single Player Medal Panel/Medal 470",
-             "finalScoreText": h + "Game Over Panel/Card/Final Score Text",
-             "highestScoreText": h + "Game Over Panel/Card/Highest Score Text",
+             "finalScoreText": h + "Game Over Panel/Card/Single Player Medal Panel/Final Score Text",
+             "highestScoreText": h + "Game Over Panel/Card/Single Player Medal Panel/Highest Score Text",
              "networkErrorPanel": h + "Network Error Panel",
              "multiplayerMedalPanel": h + "Game Over Panel/Card/Multiplayer Medal Panel",
              "finalRankingMedal": h + "Game Over Panel/Card/Multiplayer Medal Panel/Rank Medal",
@@ -261,6 +263,9 @@ def level_ui():
                  "backgroundColor": [0.93, 0.95, 1.0, 1], "targetTextureSize": [384, 384]}]},
             hud(),
             preview(),
+            # under the overlays and questions, in the free strip at the bottom between the
+            # preview card and the skip button
+            save_notice(R),
             ui("Crosshair", rect(size=(140, 140)), [image((1, 1, 1, 1), "crosshair", raycast=False)],
                active=False, tag="ClickThrough"),
             banner("Found It UI", "game_action_score", (1, 1, 1, 0.95)),
@@ -269,10 +274,11 @@ def level_ui():
                [image((1, 1, 1, 0.95), "button_white", sliced=(40, 40, 40, 40), raycast=False)], [
                    ui("Egg", rect((0, 0.5), None, (0, 0.5), (20, 0), (110, 110)),
                       [image((1, 1, 1, 1), "egg_found", raycast=False)]),
-                   label("Message", rect((0, 0), (1, 1), (0.5, 0.5), (60, 0), (-160, 0)), "Egg found!", 48, INK,
-                         style="Bold"),
+                   label("Message", rect((0, 0), (1, 1), (0.5, 0.5), (60, 0), (-160, 0)), "", 48, INK,
+                         style="Bold", key="egg_found"),
                ], active=False),
-            ui("Found All Eggs Panel", rect((0.5, 0), None, (0.5, 0), (0, 120), (1100, 180)),
+            # narrower than the gap between the preview card and the skip button
+            ui("Found All Eggs Panel", rect((0.5, 0), None, (0.5, 0), (0, 120), (1000, 180)),
                [image((1, 1, 1, 0.95), "button_white", sliced=(40, 40, 40, 40), raycast=False)], [
                    ui("Card", stretch(), [], [label("Message", stretch(16), "", 44, INK, style="Bold")]),
                ], active=False),
@@ -289,18 +295,21 @@ def level_ui():
                    label("Hint", stretch(24), "", 40, (1, 1, 1, 1), key="setup_ar_big_text"),
                    button("SetupARButton", rect((0.5, 0), None, (0.5, 1), (0, -20), (360, 110)),
                           [call("cancelSetupARWorld")], sprite="button_red", caption_key="button_cancel"),
-                   button("Reset AR Button", rect((1, 0), None, (1, 1), (0, -20), (300, 110)),
+                   button("Reset AR Button", rect((1, 0), None, (1, 1), (0, -20), (400, 110)),
                           [call("resetWorldMapping")], sprite="button_yellow", caption_key="button_reset"),
-                   button("World Share Button", rect((0, 0), None, (0, 1), (0, -20), (300, 110)),
-                          [call("toggleARWorldSharePanel")], sprite="button_blue", caption="AR+"),
+                   button("World Share Button", rect((0, 0), None, (0, 1), (0, -20), (400, 110)),
+                          [call("toggleARWorldSharePanel")], sprite="button_blue", caption_key="button_world_share"),
                ], active=False),
-            ui("Help AR Scan Panel", rect(size=(1200, 700)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
-                label("Help", stretch(40), "", 40, INK, key="help_hint_text"),
-                icon_button("Close Button", rect((1, 1), None, (1, 1), (-10, -10), (100, 100)),
-                            [call("toggleHelpARScanPanel")], "icon_close"),
+            # over a dimmed backdrop: the card would otherwise lie over the preview card
+            ui("Help AR Scan Panel", stretch(), [image((0, 0, 0, 0.45))], [
+                ui("Card", rect(size=(1200, 700)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
+                    label("Help", stretch(40), "", 40, INK, key="help_hint_text"),
+                    icon_button("Close Button", rect((1, 1), None, (1, 1), (-10, -10), (100, 100)),
+                                [call("toggleHelpARScanPanel")], "icon_close"),
+                ]),
             ], active=False),
             ui("Big Preview Panel", rect(size=(900, 900)), [image((1, 1, 1, 0.96), "panel_white", sliced=(48, 48, 48, 48))], [
-                ui("Preview", stretch(30), [{"type": "RawImage", "camera": R + "/Preview Camera"},
+                ui("Preview", stretch(40), [{"type": "RawImage", "camera": R + "/Preview Camera"},
                                            {"type": "Button", "onClick": [call("toggleBigFollowCamPreviewPanel")]}]),
             ], active=False),
             ui("AR World Share Panel", stretch(), [image((0, 0, 0, 0.45))], [

@@ -89,3 +89,18 @@ def icon_button(name, rt, actions, icon, fallback=(0.2, 0.45, 0.85, 1), active=N
     # without the icon picture: a coloured square with a short caption
     return button(name, rt, actions, fallback, None, caption=icon.replace("icon_", "")[:5], caption_size=22,
                   active=active, tag=tag)
+
+
+def save_notice(parent_path, width=800, height=78, y=8):
+    """The banner at the bottom of the screen that tells the player their progress is not being
+    saved (the SaveStatusNotice component shows it, with its text, while the settings store
+    cannot write; it is hidden otherwise). It catches no pointer."""
+    path = parent_path + "/Save Notice"
+    message = text("", 24, (1, 1, 1, 1))
+    message[0]["raycastTarget"] = False
+    return ui("Save Notice", stretch(), [{"type": "SaveStatusNotice", "banner": path + "/Banner",
+                                          "message": path + "/Banner/Message"}], [
+        ui("Banner", rect((0.5, 0), None, (0.5, 0), (0, y), (width, height)),
+           [image((0.62, 0.16, 0.12, 0.9), "button_white", sliced=(30, 30, 30, 30), raycast=False)],
+           [ui("Message", stretch(10), message)], active=False),
+    ])

@@ -65,7 +65,7 @@ void MainMenu::start() {
         ApplicationState::playerName = storedName;
         if (playerNameInputField) playerNameInputField->setTextWithoutNotify(storedName);
     } else {
-        ApplicationState::playerName = ApplicationState::getLocalizedString("Player");
+        ApplicationState::playerName = ApplicationState::getLocalizedString("player_default_name");
     }
 
     if (audioSource) audioSource->clip = mainMenuBackgroundMusic;

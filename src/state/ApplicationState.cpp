@@ -6,9 +6,11 @@
 namespace tov {
 
 namespace {
-ApplicationState::StringTable tableFrom(const std::vector<StringEntry>& entries) {
+ApplicationState::StringTable tableFrom(const std::vector<StringEntry>& entries,
+                                       const std::vector<StringEntry>& added) {
     ApplicationState::StringTable t;
     for (const StringEntry& e : entries) t.emplace(e.key, e.text);
+    for (const StringEntry& e : added) t.emplace(e.key, e.text);
     return t;
 }
 } // namespace
@@ -33,9 +35,9 @@ const char* selectedLanguageName(SelectedLanguage l) {
 
 std::map<std::string, std::string> detail::buildStringTable(SelectedLanguage language) {
     switch (language) {
-    case SelectedLanguage::GERMAN: return tableFrom(germanStringEntries());
-    case SelectedLanguage::PORTUGUESE: return tableFrom(portugueseStringEntries());
-    default: return tableFrom(englishStringEntries());
+    case SelectedLanguage::GERMAN: return tableFrom(germanStringEntries(), germanAddedEntries());
+    case SelectedLanguage::PORTUGUESE: return tableFrom(portugueseStringEntries(), portugueseAddedEntries());
+    default: return tableFrom(englishStringEntries(), englishAddedEntries());
     }
 }
 

@@ -339,4 +339,143 @@ const std::vector<StringEntry>& portugueseStringEntries() {
     return entries;
 }
 
+// ----------------------------------------------------------------------------------- added keys
+// Texts the player sees that the 59 keys above do not cover. The same notes hold.
+
+const std::vector<std::string>& addedStringKeys() {
+    static const std::vector<std::string> keys = {
+        "settings_music",
+        "settings_sound",
+        "settings_ar",
+        "settings_player_name",
+        "player_default_name",
+        "button_on",
+        "button_off",
+        "button_reset_eggs",
+        "button_world_share",
+        "legal_page_text",
+        "egg_found",
+        "countdown_go",
+        "saving_off",
+        "saving_off_reason",
+        "saving_off_disk_full",
+        "saving_off_locked",
+        "saving_off_read_only",
+        "saving_off_cannot_open",
+        "saving_off_out_of_memory",
+        "saving_off_disk_error",
+        "saving_off_damaged",
+        "saving_off_cannot_write",
+        "saving_off_no_folder",
+        "saving_off_closed",
+        "saving_off_memory_only",
+    };
+    return keys;
+}
+
+const std::vector<StringEntry>& englishAddedEntries() {
+    static const std::vector<StringEntry> entries = {
+        {"settings_music", "Music"},
+        {"settings_sound", "Sound"},
+        {"settings_ar", "AR mode"},
+        {"settings_player_name", "Player name"},
+        {"player_default_name", "Player"},
+        {"button_on", "ON"},
+        {"button_off", "OFF"},
+        {"button_reset_eggs", "RESET EGGS"},
+        {"button_world_share", "AR+"},
+        {"legal_page_text",
+         "Tovalinn AR\n\nA game of finding things in little worlds.\n\nThe game keeps its "
+         "settings, high scores and found eggs on this computer only. It shows no advertising. "
+         "Announcements are read from the game's web host, and starting a level tells it which "
+         "level was played (nothing else)."},
+        {"egg_found", "Egg found!"},
+        {"countdown_go", "GO!"},
+        {"saving_off", "Progress is not being saved"},
+        {"saving_off_reason", "Progress is not being saved: $"},
+        {"saving_off_disk_full", "the disk is full"},
+        {"saving_off_locked", "the settings file is locked by another program"},
+        {"saving_off_read_only", "the settings file is read-only"},
+        {"saving_off_cannot_open", "the settings file cannot be opened"},
+        {"saving_off_out_of_memory", "the game is out of memory"},
+        {"saving_off_disk_error", "the disk reports an error"},
+        {"saving_off_damaged", "the settings file is damaged"},
+        {"saving_off_cannot_write", "the settings file cannot be written"},
+        {"saving_off_no_folder", "the settings folder cannot be created"},
+        {"saving_off_closed", "the settings are closed"},
+        {"saving_off_memory_only", "the settings are kept in memory only"},
+    };
+    return entries;
+}
+
+const std::vector<StringEntry>& germanAddedEntries() {
+    static const std::vector<StringEntry> entries = {
+        {"settings_music", "Musik"},
+        {"settings_sound", "Soundeffekte"},
+        {"settings_ar", "AR-Modus"},
+        {"settings_player_name", "Spielername"},
+        {"player_default_name", "Spieler"},
+        {"button_on", "AN"},
+        {"button_off", "AUS"},
+        {"button_reset_eggs", "EIER ZURÜCKSETZEN"},
+        {"button_world_share", "AR+"},
+        {"legal_page_text",
+         "Tovalinn AR\n\nEin Spiel, in dem du Dinge in kleinen Welten findest.\n\nDas Spiel "
+         "speichert seine Einstellungen, Bestwerte und gefundenen Eier nur auf diesem Computer. "
+         "Es zeigt keine Werbung. Ankündigungen liest es vom Webserver des Spiels, und beim Start "
+         "eines Levels erfährt dieser, welches Level gespielt wird (sonst nichts)."},
+        {"egg_found", "Ei gefunden!"},
+        {"countdown_go", "LOS!"},
+        {"saving_off", "Dein Fortschritt wird nicht gespeichert"},
+        {"saving_off_reason", "Dein Fortschritt wird nicht gespeichert: $"},
+        {"saving_off_disk_full", "Der Datenträger ist voll"},
+        {"saving_off_locked", "Die Einstellungsdatei ist von einem anderen Programm gesperrt"},
+        {"saving_off_read_only", "Die Einstellungsdatei ist schreibgeschützt"},
+        {"saving_off_cannot_open", "Die Einstellungsdatei lässt sich nicht öffnen"},
+        {"saving_off_out_of_memory", "Dem Spiel geht der Arbeitsspeicher aus"},
+        {"saving_off_disk_error", "Der Datenträger meldet einen Fehler"},
+        {"saving_off_damaged", "Die Einstellungsdatei ist beschädigt"},
+        {"saving_off_cannot_write", "Die Einstellungsdatei lässt sich nicht beschreiben"},
+        {"saving_off_no_folder", "Der Ordner für die Einstellungen lässt sich nicht anlegen"},
+        {"saving_off_closed", "Die Einstellungen sind geschlossen"},
+        {"saving_off_memory_only", "Die Einstellungen liegen nur im Arbeitsspeicher"},
+    };
+    return entries;
+}
+
+const std::vector<StringEntry>& portugueseAddedEntries() {
+    static const std::vector<StringEntry> entries = {
+        {"settings_music", "Música"},
+        {"settings_sound", "Efeitos sonoros"},
+        {"settings_ar", "Modo RA"},
+        {"settings_player_name", "Nome do jogador"},
+        {"player_default_name", "Jogador"},
+        {"button_on", "LIGADO"},
+        {"button_off", "DESLIGADO"},
+        {"button_reset_eggs", "ZERAR OVOS"},
+        {"button_world_share", "RA+"},
+        {"legal_page_text",
+         "Tovalinn AR\n\nUm jogo de encontrar coisas em pequenos mundos.\n\nO jogo guarda suas "
+         "configurações, recordes e ovos encontrados apenas neste computador. Ele não mostra "
+         "anúncios. Os avisos são lidos do servidor web do jogo, e ao iniciar um nível ele "
+         "informa apenas qual nível foi jogado (nada mais)."},
+        {"egg_found", "Ovo encontrado!"},
+        {"countdown_go", "JÁ!"},
+        {"saving_off", "Seu progresso não está sendo salvo"},
+        {"saving_off_reason", "Seu progresso não está sendo salvo: $"},
+        {"saving_off_disk_full", "o disco está cheio"},
+        {"saving_off_locked", "o arquivo de configurações está bloqueado por outro programa"},
+        {"saving_off_read_only", "o arquivo de configurações é somente leitura"},
+        {"saving_off_cannot_open", "não é possível abrir o arquivo de configurações"},
+        {"saving_off_out_of_memory", "o jogo está sem memória"},
+        {"saving_off_disk_error", "o disco informa um erro"},
+        {"saving_off_damaged", "o arquivo de configurações está danificado"},
+        {"saving_off_cannot_write", "não é possível gravar o arquivo de configurações"},
+        {"saving_off_no_folder", "não é possível criar a pasta de configurações"},
+        {"saving_off_closed", "as configurações estão fechadas"},
+        {"saving_off_memory_only", "as configurações ficam apenas na memória"},
+    };
+    return entries;
+}
+
 } // namespace tov

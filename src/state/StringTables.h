@@ -22,4 +22,15 @@ const std::vector<StringEntry>& englishStringEntries();
 const std::vector<StringEntry>& germanStringEntries();
 const std::vector<StringEntry>& portugueseStringEntries();
 
+/// Keys the game added to the interface texts above (settings labels, the legal page, the egg
+/// notice, the countdown's last word, the button that forgets found eggs, the notice that
+/// progress is not being saved and its reasons), in table order. They never repeat one of the
+/// 59 keys; the lookup tables hold both lists.
+const std::vector<std::string>& addedStringKeys();
+
+/// Each table's added entries in the order of addedStringKeys().
+const std::vector<StringEntry>& englishAddedEntries();
+const std::vector<StringEntry>& germanAddedEntries();
+const std::vector<StringEntry>& portugueseAddedEntries();
+
 } // namespace tov

@@ -78,8 +78,10 @@ TEST(ApplicationStateTest, StoredSettingsKeyNames) {
 TEST(ApplicationStateTest, EveryKeyIsInAllThreeTables) {
     for (const auto* table : {&ApplicationState::englishStrings, &ApplicationState::germanStrings,
                               &ApplicationState::portugueseStrings}) {
-        EXPECT_EQ(table->size(), 59u);
+        // the 59 original keys and the game's own added ones, nothing else
+        EXPECT_EQ(table->size(), 59u + addedStringKeys().size());
         for (const std::string& key : localizedStringKeys()) EXPECT_EQ(table->count(key), 1u) << key;
+        for (const std::string& key : addedStringKeys()) EXPECT_EQ(table->count(key), 1u) << key;
     }
 }
 
