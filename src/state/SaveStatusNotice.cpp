@@ -62,8 +62,11 @@ void SaveStatusNotice::refresh() {
     shown_ = true;
 }
 
-TOV_COMPONENT(SaveStatusNotice, "shows a banner while the player's progress is not being saved")
-    .field("banner", &SaveStatusNotice::banner, "the banner object, shown while saving fails")
-    .field("message", &SaveStatusNotice::message, "the banner's text label");
+TOV_COMPONENT(SaveStatusNotice, "shows a banner while the player's progress is not being saved");
+
+void SaveStatusNotice::describe(ComponentDescription<SaveStatusNotice>& d) {
+    d.field("banner", &SaveStatusNotice::banner, "the banner object, shown while saving fails")
+        .field("message", &SaveStatusNotice::message, "the banner's text label");
+}
 
 } // namespace tov

@@ -30,6 +30,8 @@ public:
     /// The text key of one of the store's reasons, or "" for a reason the tables do not know.
     static std::string reasonKey(const std::string& problem);
 
+    static void describe(ComponentDescription<SaveStatusNotice>& d);
+
 private:
     void refresh();
     bool shown_ = false;

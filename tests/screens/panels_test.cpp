@@ -26,6 +26,7 @@
 #include "state/ApplicationState.h"
 #include "state/SaveStatusNotice.h"
 #include "TestSupport.h"
+#include "app/Systems.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,7 @@ protected:
     void freshEngine() {
         engine.reset();
         engine = std::make_unique<Engine>();
-        installUi(*engine);
+        installSystems(*engine, SystemsConfig::headless());
         ApplicationState::setGameLanguage(GetParam().game);
     }
     MainMenu& startMenu() {

@@ -43,7 +43,8 @@ protected:
         window = Window::open(wo, error);
         if (window) renderer = GLRenderer::create(error);
         if (!window || !renderer) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
-        Prefs::store().openInMemory();
+        // a store on disk that saves, as in the game: no "not being saved" banner in the pictures
+        ASSERT_TRUE(Prefs::open(profile.path()));
         Input::reset();
         Device::setLanguageOverride(SystemLanguage::English);
         Random::initState(3);
@@ -54,6 +55,7 @@ protected:
         engine.reset();
         renderer.reset();
         window.reset();
+        Prefs::store().openInMemory();
         Device::setLanguageOverride(std::nullopt);
         Log::setStderrEnabled(true);
     }
@@ -105,6 +107,7 @@ protected:
     test::TempDir dir;
     std::unique_ptr<Window> window;
     std::unique_ptr<GLRenderer> renderer;
+    test::TempDir profile;
     std::unique_ptr<Engine> engine;
 };
 
