@@ -40,9 +40,10 @@ protected:
             auto* owner = menu->addComponent<Component>();
             EXPECT_TRUE(MainMenu::playStatisticsSender) << "the menu has no statistics sender";
             if (!MainMenu::playStatisticsSender) return 0;
-            size_t before = WebRequest::transfersInFlight();
+            // counted as they go out: a finished transfer may leave the in-flight list meanwhile
+            const std::uint64_t before = WebRequest::transfersStarted();
             owner->startRoutine(MainMenu::playStatisticsSender(id));
-            started += WebRequest::transfersInFlight() - before;
+            started += static_cast<size_t>(WebRequest::transfersStarted() - before);
             engine.destroy(menu);
             engine.step(0.02f);
         }

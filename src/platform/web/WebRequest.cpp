@@ -144,6 +144,7 @@ public:
             return;
         }
         active_.push_back(t);
+        ++started_;
         warnWithoutWebSystem();
         poll();
     }
@@ -161,6 +162,7 @@ public:
     }
 
     size_t inFlight() const { return active_.size(); }
+    std::uint64_t started() const { return started_; }
 
 private:
     WebService() {
@@ -207,6 +209,7 @@ private:
 
     CURLM* multi_ = nullptr;
     std::vector<std::shared_ptr<WebTransfer>> active_;
+    std::uint64_t started_ = 0;  // transfers handed to the network since the process began
     bool warned_ = false;
 };
 
@@ -299,5 +302,7 @@ std::string WebRequest::escapeQueryValue(std::string_view value) {
 void WebRequest::pollAll() { WebService::get().poll(); }
 
 size_t WebRequest::transfersInFlight() { return WebService::get().inFlight(); }
+
+std::uint64_t WebRequest::transfersStarted() { return WebService::get().started(); }
 
 } // namespace tov

@@ -28,6 +28,7 @@
 #include "platform/System.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,8 @@ public:
     static void pollAll();
     /// Transfers started and not yet ended, released requests included.
     static std::size_t transfersInFlight();
+    /// Transfers that went out to the network since the process began (refused ones don't count).
+    static std::uint64_t transfersStarted();
 
 private:
     std::shared_ptr<detail::WebTransfer> transfer_;
