@@ -481,8 +481,8 @@ def prickly_pear():
 
 
 def bush():
-    return Model(sphere(0.5, C("leaf"), 8, 4).move(0, 0.42, 0), sphere(0.38, C("green"), 7, 4).move(0.42, 0.32, 0.1),
-                 sphere(0.35, C("green_dark"), 7, 4).move(-0.4, 0.3, -0.05), sphere(0.3, C("leaf"), 6, 4).move(0.05, 0.35, 0.38))
+    return Model(sphere(0.5, C("leaf"), 8, 4).move(0, 0.5, 0), sphere(0.38, C("green"), 7, 4).move(0.42, 0.38, 0.1),
+                 sphere(0.35, C("green_dark"), 7, 4).move(-0.4, 0.36, -0.05), sphere(0.3, C("leaf"), 6, 4).move(0.05, 0.32, 0.38))
 
 
 def flower_pot():
@@ -724,7 +724,7 @@ def lamp_post():
 
 
 def fence():
-    m = Model(*[box(1.9, 0.08, 0.04, C("white")).move(0, y, 0) for y in (0.3, 0.6)])
+    m = Model(*[box(1.9, 0.08, 0.04, C("wood_light")).move(0, y, 0) for y in (0.3, 0.6)])
     for i in range(5):
         x = -0.8 + i * 0.4
         m.add(extrude([(-0.05, 0.0), (0.05, 0.0), (0.05, 0.7), (0.0, 0.8), (-0.05, 0.7)], 0.05, C("white")).move(x, 0, 0.04))
@@ -935,7 +935,7 @@ def ghost():
 
 def snowman():
     snow = C("snow")
-    return Model(sphere(0.5, snow, 8, 5).move(0, 0.45, 0), sphere(0.36, snow, 7, 4).move(0, 1.1, 0), sphere(0.26, snow, 7, 4).move(0, 1.6, 0),
+    return Model(sphere(0.5, snow, 8, 5).move(0, 0.5, 0), sphere(0.36, snow, 7, 4).move(0, 1.1, 0), sphere(0.26, snow, 7, 4).move(0, 1.6, 0),
                  cone(0.05, 0.3, C("orange"), 5).turn(rx=90).move(0, 1.6, 0.22),
                  cylinder(0.28, 0.03, C("black"), 8).move(0, 1.8, 0), cylinder(0.18, 0.32, C("black"), 8).move(0, 1.82, 0),
                  box(0.37, 0.05, 0.37, C("red")).move(0, 1.86, 0) if False else torus(0.2, 0.03, C("red"), 8, 3).move(0, 1.88, 0),
@@ -1238,32 +1238,38 @@ def rig_description():
 def sheet_scene(kit_entries):
     """The contact sheet: every model in rows by group, a camera and a sun."""
     objects = [
-        obj("Main Camera", (0.0, 30.0, -38.0), rot=(36.0, 0.0, 0.0), tag="MainCamera",
+        obj("Main Camera", (0.0, 26.0, -36.0), rot=(38.0, 0.0, 0.0), tag="MainCamera",
             components=[{"type": "Camera", "fieldOfView": 50, "nearClipPlane": 0.3, "farClipPlane": 300, "depth": 0, "clearFlags": "Skybox"}]),
         obj("Sun", (0.0, 20.0, 0.0), rot=(50.0, 35.0, 0.0), components=[{"type": "Light", "color": "#fff2dc", "intensity": 1.1, "shadows": True}]),
         obj("Look", components=[{"type": "RenderSettings", "skyTop": "#7fb2e6", "skyHorizon": "#eaf1f7", "skyBottom": "#c4d4e2",
                                  "ambientColor": "#b8c8e0", "groundColor": "#a09070", "ambientIntensity": 0.65, "shadowStrength": 0.6,
                                  "fogDensity": 0.002}]),
-        obj("Ground", (0.0, -0.05, 4.0), scale=(60.0, 0.1, 44.0),
+        obj("Ground", (0.0, -0.05, 8.0), scale=(56.0, 0.1, 50.0),
             components=[{"type": "MeshRenderer", "mesh": "cube", "color": "#cfe0b4", "smooth": False}]),
     ]
-    rows = ["buildings", "vehicles", "plants", "animals", "people", "props", "seasonal"]
-    z_of = {"buildings": 20.0, "vehicles": 11.0, "plants": 4.5, "animals": -0.5, "people": -4.0, "props": -7.5, "seasonal": -11.0}
-    spacing = {"buildings": 7.2, "vehicles": 5.8, "plants": 3.6, "animals": 2.2, "people": 1.3, "props": 2.0, "seasonal": 1.9}
-    for group in rows:
+    # (group, models per line, spacing across, spacing between lines): nearest row first
+    layout = [("seasonal", 9, 1.8, 1.9), ("props", 9, 2.3, 2.4), ("people", 10, 1.1, 1.6), ("animals", 11, 2.0, 2.0),
+              ("plants", 11, 3.0, 3.2), ("vehicles", 5, 5.6, 5.4), ("buildings", 7, 6.6, 7.0)]
+    z = -12.0
+    for group, per_line, dx, dz in layout:
         members = [e for e in kit_entries if e["group"] == group]
         if group == "people":
             members = [{"name": person_name(b, o), "template": "people/" + person_name(b, o)} for b, o, _ in PEOPLE]
-        n = len(members)
+        lines = [members[i:i + per_line] for i in range(0, len(members), per_line)]
         children = []
-        for i, e in enumerate(members):
-            x = (i - (n - 1) / 2) * spacing[group]
-            if "template" in e:
-                children.append({"name": e["name"], "template": e["template"], "position": vec((x, 0, 0)), "rotation": [0.0, 180.0, 0.0]})
-            else:
-                children.append(obj(e["name"], (x, 0, 0), rot=(0.0, 180.0 if group != "vehicles" else 150.0, 0.0),
-                                    components=[{"type": "MeshRenderer", "mesh": e["file"], "color": "#ffffff", "smooth": False}]))
-        objects.append(obj("Row " + group, (0.0, 0.0, z_of[group]), children=children))
+        for k, line in enumerate(lines):
+            for i, e in enumerate(line):
+                x = (i - (len(line) - 1) / 2) * dx
+                # the later line of a group stands behind the first and a little to the side
+                pos = (x + (dx / 2 if k % 2 else 0.0), 0, k * dz)
+                if "template" in e:
+                    children.append({"name": e["name"], "template": e["template"], "position": vec(pos), "rotation": [0.0, 180.0, 0.0]})
+                else:
+                    turn = 180.0 if group not in ("vehicles",) else 135.0
+                    children.append(obj(e["name"], pos, rot=(0.0, turn, 0.0),
+                                        components=[{"type": "MeshRenderer", "mesh": e["file"], "color": "#ffffff", "smooth": False}]))
+        objects.append(obj("Row " + group, (0.0, 0.0, z), children=children))
+        z += len(lines) * dz + 0.8
     return {"objects": objects}
 
 
