@@ -1238,7 +1238,7 @@ def rig_description():
 def sheet_scene(kit_entries):
     """The contact sheet: every model in rows by group, a camera and a sun."""
     objects = [
-        obj("Main Camera", (0.0, 26.0, -36.0), rot=(38.0, 0.0, 0.0), tag="MainCamera",
+        obj("Main Camera", (0.0, 21.0, -31.0), rot=(36.0, 0.0, 0.0), tag="MainCamera",
             components=[{"type": "Camera", "fieldOfView": 50, "nearClipPlane": 0.3, "farClipPlane": 300, "depth": 0, "clearFlags": "Skybox"}]),
         obj("Sun", (0.0, 20.0, 0.0), rot=(50.0, 35.0, 0.0), components=[{"type": "Light", "color": "#fff2dc", "intensity": 1.1, "shadows": True}]),
         obj("Look", components=[{"type": "RenderSettings", "skyTop": "#7fb2e6", "skyHorizon": "#eaf1f7", "skyBottom": "#c4d4e2",
