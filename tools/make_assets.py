@@ -36,13 +36,14 @@ STEPS = [
     ("pictures", "make_sprites"),    # assets/sprites: interface pieces, level pictures, logos
     ("showcase", "make_showcase"),   # the showcase's badge picture and its scene
     ("sounds", "make_sounds"),       # assets/sounds: interface sounds and music loops
+    ("models", "make_models"),       # assets/models: the low-poly model kit, its people's templates and contact sheet
     ("levels", "make_levels"),       # assets/scenes/<level>.json, one per catalogue entry
     ("menu", "make_menu"),           # assets/scenes/MainMenu.json
     ("interface", "make_ui"),        # assets/templates/*.json, assets/animations/countdown.json
 ]
 
 # Folders that only the tools write: a file there that no step makes is stale and is removed.
-GENERATED_ONLY = ["sprites", "sounds"]
+GENERATED_ONLY = ["sprites", "sounds", "models"]
 
 # Files under assets/ written by hand (relative to assets/).
 HAND_MADE = [
