@@ -15,6 +15,7 @@ const std::array<std::string_view, 32>& table() {
         n[Layers::kUI] = "UI";
         n[Layers::kTarget] = "Target";
         n[Layers::kRabbitCam] = "RabbitCam";
+        n[Layers::kARRoom] = "ARRoom";
         return n;
     }();
     return names;

@@ -15,6 +15,7 @@ struct Layers {
     static constexpr int kUI = 5;
     static constexpr int kTarget = 8;
     static constexpr int kRabbitCam = 9;
+    static constexpr int kARRoom = 10;  // the simulated AR room, drawn as the camera image
     static constexpr int kCount = 32;
 
     /// Layer number of a name ("Default", "Ignore Raycast", "UI", "Target", "RabbitCam", ...), -1 if none.
