@@ -1,5 +1,6 @@
 #include "platform/Engine.h"
 
+#include "BuildPaths.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"

@@ -1,5 +1,6 @@
 // The game executable as a person or a script runs it: flags, exit codes, the boot sequence.
 
+#include "BuildPaths.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The level catalogue (compiled from assets/levels/catalogue.json) against the shipped assets:
 // every level the menu offers can be started, shown and labelled.
 
+#include "BuildPaths.h"
 #include "menu/LevelCatalogue.h"
 #include "platform/SceneLoader.h"
 #include "state/ApplicationState.h"

@@ -2,6 +2,7 @@
 // 127.255.255.255 (or, for hand-made bad datagrams, to 127.0.0.1). Each test takes a free port of
 // its own so that parallel test runs do not hear each other.
 
+#include "BuildPaths.h"
 #include "platform/Log.h"
 #include "platform/net/Discovery.h"
 #include "platform/net/DiscoveryDatagram.h"

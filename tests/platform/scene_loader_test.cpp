@@ -1,6 +1,7 @@
 // Scene and template files: fields and references are set, templates are instantiated, and a
 // bad file is refused with a message naming the file, the object and the problem.
 
+#include "BuildPaths.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"

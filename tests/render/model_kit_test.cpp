@@ -2,6 +2,7 @@
 // within its triangle budget, stands on the ground with its faces pointing out, and the people's
 // pieces have their origins at their joints so that a template swings them there.
 
+#include "BuildPaths.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/render/Mesh.h"

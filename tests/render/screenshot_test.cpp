@@ -3,6 +3,7 @@
 // file: the interface panel and its label where the layout puts them, the preview showing what
 // its camera looks at. Also the window flags and the refusal to start without a display.
 
+#include "BuildPaths.h"
 #include "TestSupport.h"
 
 #include "platform/Engine.h"

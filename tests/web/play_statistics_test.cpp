@@ -2,6 +2,7 @@
 // none as a joined player, the level id escaped on the way and recorded by the web host, which
 // refuses ids it cannot keep and shows its counts with the names escaped for HTML.
 
+#include "BuildPaths.h"
 #include "WebTestSupport.h"
 #include "menu/MainMenu.h"
 #include "menu/PlayStatistics.h"

@@ -1,6 +1,7 @@
 // The tovalinn-webhost program: command-line errors and their exit codes, and a real run on
 // 127.0.0.1 that counts a level start in its database file and stops cleanly on SIGTERM.
 
+#include "BuildPaths.h"
 #include "StatsStore.h"
 #include "TlsTestClient.h"
 #include "WebTestSupport.h"

@@ -1,5 +1,6 @@
 // Reading animation controller files (the only place here that sees JSON).
 
+#include "BuildPaths.h"
 #include "platform/Engine.h"
 #include "platform/Value.h"
 #include "platform/animation/Animator.h"

@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClip.h"
 
+#include "BuildPaths.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/audio/Mixer.h"

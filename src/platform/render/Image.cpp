@@ -1,5 +1,6 @@
 #include "platform/render/Image.h"
 
+#include "BuildPaths.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 

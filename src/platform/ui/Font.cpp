@@ -1,5 +1,6 @@
 #include "platform/ui/Font.h"
 
+#include "BuildPaths.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/render/Image.h"
