@@ -3,6 +3,8 @@
 #include "app/PlayerBot.h"
 #include "app/Systems.h"
 #include "hunt/RoundReport.h"
+#include "net/GameClientController.h"
+#include "net/MyNetworkManager.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -11,6 +13,7 @@
 #include "platform/Random.h"
 #include "platform/Window.h"
 #include "platform/render/Image.h"
+#include "platform/net/NetworkSession.h"
 #include "platform/render/RenderSystem.h"
 #include "state/ApplicationState.h"
 
@@ -18,12 +21,15 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace tov {
 
 namespace {
 // Without a frame limit the bot's run still ends: 15 minutes of game time is far past a round.
 constexpr long kAutoplayFrameCap = 60L * 60 * 15;
+// How much faster than real time the fixed frames of a headless match may run.
+constexpr double kMatchPace = 2.0;
 
 /// The state a level needs when it is started directly, as the menu leaves it for single player.
 void prepareSinglePlayer(const std::string& level) {
@@ -32,6 +38,28 @@ void prepareSinglePlayer(const std::string& level) {
     ApplicationState::NO_AR = true;  // this platform plays the levels on screen
     std::string name = Prefs::getString(ApplicationState::PLAYER_PREFS_NAME_KEY, "");
     if (name.find_first_not_of(" \t") != std::string::npos) ApplicationState::playerName = name;
+}
+
+/// A match started from the command line: the state the lobby would leave, then the menu scene,
+/// whose networking objects live on into the level.
+void prepareMatch(const Options& options) {
+    ApplicationState::mode = options.host ? ApplicationMode::NETWORK_HOST : ApplicationMode::NETWORK_CLIENT;
+    ApplicationState::NO_AR = true;
+    ApplicationState::multiplayerTargetsToSearch = options.targets;
+    if (options.level) ApplicationState::selectedLevelIdentifier = *options.level;
+    if (options.playerName) Prefs::setString(ApplicationState::PLAYER_PREFS_NAME_KEY, *options.playerName);
+}
+
+GameObject* createNetworkManager(const Options& options) {
+    GameObject* go = GameObject::create("Network Manager");
+    auto* manager = go->addComponent<MyNetworkManager>();
+    manager->hostMatch = options.host;
+    manager->address = options.host ? "127.0.0.1" : *options.joinAddress;
+    manager->port = options.port;
+    manager->levelToStart = options.level.value_or("");
+    manager->playersToStart = options.players;
+    dontDestroyOnLoad(go);
+    return go;
 }
 } // namespace
 
@@ -77,28 +105,50 @@ int runGame(const Options& options) {
         if (window)
             Log::info("Window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
                       " (" + window->videoDriver() + "), " + renderer.description());
+        const bool match = options.host || options.joinAddress;
+        using Clock_t = std::chrono::steady_clock::time_point;
         bool roundOver = false;
+        bool matchLost = false;
+        std::optional<Clock_t> leavingSince;  // an autoplay host waits for its clients to leave
         RoundReport::listener = [&](const RoundResult& r) {
-            std::printf("RESULT level=%s mode=%s score=%d found=%d skipped=%d\n", r.level.c_str(), r.mode.c_str(),
-                        r.score, r.found, r.skipped);
+            if (r.multiplayer)
+                std::printf("RESULT level=%s mode=%s player=%s rank=%d score=%d players=%d\n", r.level.c_str(),
+                            r.mode.c_str(), r.player.c_str(), r.rank, r.score, r.players);
+            else
+                std::printf("RESULT level=%s mode=%s score=%d found=%d skipped=%d\n", r.level.c_str(), r.mode.c_str(),
+                            r.score, r.found, r.skipped);
             std::fflush(stdout);
             roundOver = true;
-            if (options.autoplay) engine.quit(0);
+            if (options.autoplay && !match) engine.quit(0);
         };
-        const std::string firstScene = options.level ? *options.level : options.scene;
-        if (options.level) prepareSinglePlayer(*options.level);
+        MyNetworkManager::onMatchLost = [&](const std::string& reason) {
+            // Players leave once the level is over: that ends nobody's match.
+            if (roundOver || GameClientController::levelOverAnnounced) return;
+            std::printf("MATCH LOST: %s\n", reason.c_str());
+            std::fflush(stdout);
+            matchLost = true;
+            if (options.autoplay) engine.quit(1);
+        };
+        const std::string firstScene = match ? std::string("MainMenu") : options.level ? *options.level : options.scene;
+        if (match) prepareMatch(options);
+        else if (options.level) prepareSinglePlayer(*options.level);
         if (!engine.loadSceneNow(firstScene)) {
             RoundReport::listener = nullptr;
+            MyNetworkManager::onMatchLost = nullptr;
             return 1;
         }
+        if (match) createNetworkManager(options);
         if (options.autoplay) {
             GameObject* bot = GameObject::create("Player Bot");
-            bot->addComponent<PlayerBot>();
+            auto* player = bot->addComponent<PlayerBot>();
+            player->minThinkSeconds /= options.botSpeed;
+            player->maxThinkSeconds /= options.botSpeed;
             dontDestroyOnLoad(bot);
         }
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
+        auto matchStart = last;
         long frame = 0;
         bool screenshotFailed = false;
         const std::optional<long> frameLimit = options.frames ? options.frames
@@ -117,6 +167,25 @@ int runGame(const Options& options) {
             }
             engine.step(dt);
             ++frame;
+            if (match && options.fixedDt && !window) {
+                // Copies of a match keep in step: fixed frames run at most at twice real time.
+                if (frame == 1) matchStart = Clock::now();
+                auto due = matchStart + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(frame * static_cast<double>(dt) / kMatchPace));
+                std::this_thread::sleep_until(due);
+            }
+            if (match && options.autoplay && roundOver) {
+                // Leave the match: the host once its clients have gone, a client once the host has
+                // gone or a second has passed (10 s at most either way).
+                auto& session = engine.get<NetworkSession>();
+                if (!leavingSince) leavingSince = Clock::now();
+                auto waited = Clock::now() - *leavingSince;
+                bool done = session.isServer() ? session.remoteConnections().empty() : waited > std::chrono::seconds(1);
+                if (!session.active() || done || waited > std::chrono::seconds(10)) {
+                    session.stop();
+                    engine.quit(0);
+                }
+            }
             if (window) {
                 if (options.screenshot && options.frames && frame == *options.frames) {
                     Image shot;
@@ -133,11 +202,12 @@ int runGame(const Options& options) {
         }
         Log::info("Stopped after " + std::to_string(frame) + " frames");
         exitCode = screenshotFailed ? 1 : engine.exitCode();
-        if (options.autoplay && !roundOver) {
+        if (options.autoplay && !roundOver && !matchLost) {
             Log::error("The player bot did not finish the round");
             exitCode = 1;
         }
         RoundReport::listener = nullptr;
+        MyNetworkManager::onMatchLost = nullptr;
     }
     window.reset();
     return exitCode;
