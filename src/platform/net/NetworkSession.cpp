@@ -330,8 +330,7 @@ bool NetworkSession::writeState(NetworkIdentity& id, net::Writer& w, bool initia
         std::vector<Value> values;
         for (auto& s : specs) values.push_back(getField(*b, s.field));
         // The dirty mask: a variable whose value differs from what was last sent.
-        static std::unordered_map<const Component*, std::vector<Value>> lastSent;
-        auto& last = lastSent[b];
+        auto& last = b->syncSent_;
         std::uint32_t mask = 0;
         for (std::size_t i = 0; i < specs.size(); ++i)
             if (last.size() != specs.size() || !(last[i] == values[i])) mask |= specs[i].flag;

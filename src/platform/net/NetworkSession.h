@@ -77,6 +77,10 @@ protected:
     void rpc(std::string_view method, std::vector<Value> args = {});
     /// Makes the targeted remote call `method` on the client of `connection` only.
     void targetRpc(int connection, std::string_view method, std::vector<Value> args = {});
+
+private:
+    friend class NetworkSession;
+    std::vector<Value> syncSent_;  // on the host: the variables' values as last sent
 };
 
 struct SessionConfig {
