@@ -14,10 +14,16 @@ namespace tov {
 namespace {
 void showLostConnection(bool clientSide) {
     if (ApplicationState::CONNECTED) {
-        if (UIHandler* ui = UIHandler::singleton.get()) ui->showNetworkError();
+        if (UIHandler* ui = UIHandler::singleton.get()) {
+            Log::warning("NETWORK ERROR: the connection was lost, showing the network-error panel");
+            ui->showNetworkError();
+        }
     } else if (clientSide) {
         if (MainMenu* menu = MainMenu::singleton.get())
-            if (menu->clientConnectErrorPanel) menu->clientConnectErrorPanel->setActive(true);
+            if (menu->clientConnectErrorPanel) {
+                Log::warning("CONNECTION ERROR: showing the connection-error panel");
+                menu->clientConnectErrorPanel->setActive(true);
+            }
     }
 }
 void matchLost(const std::string& reason) {
