@@ -30,8 +30,9 @@ std::vector<GameClientController*> GameClientController::all() {
     return out;
 }
 
-std::vector<net::SyncVarSpec> GameClientController::syncVars() const {
-    return {{"myScore", "int", 1}, {"myName", "string", 2}, {"myAppVersion", "string", 4}};
+const std::vector<net::SyncVarSpec>& GameClientController::syncVars() const {
+    static const std::vector<net::SyncVarSpec> vars{{"myScore", "int", 1}, {"myName", "string", 2}, {"myAppVersion", "string", 4}};
+    return vars;
 }
 
 // ----------------------------------------------------------------------------------- life

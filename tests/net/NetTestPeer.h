@@ -43,8 +43,9 @@ public:
     /// Takes in what arrived (waiting up to `ms` for the first event) and flushes what was sent.
     void service(std::uint32_t ms = 1) {
         ENetEvent e;
-        while (enet_host_service(host_, &e, ms) > 0) {
-            ms = 0;
+        bool first = true;
+        while ((first ? enet_host_service(host_, &e, ms) : enet_host_check_events(host_, &e)) > 0) {
+            first = false;
             if (e.type == ENET_EVENT_TYPE_CONNECT) connected_ = true;
             if (e.type == ENET_EVENT_TYPE_DISCONNECT) connected_ = false, disconnected_ = true;
             if (e.type != ENET_EVENT_TYPE_RECEIVE) continue;

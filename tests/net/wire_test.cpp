@@ -63,6 +63,8 @@ TEST(Wire, MalformedArgumentsAreRefusedWithAReason) {
         {"packed int beyond 32 bits", {"int"}, bytesOf({0xFF, 0xFF, 0xFF, 0xFF, 0x1F}), "larger than 32 bits"},
         {"truncated float", {"float"}, bytesOf({0, 0, 0x80}), "truncated 32-bit value"},
         {"bool of 2", {"bool"}, bytesOf({2}), "neither 0 nor 1"},
+        {"float NaN (found by fuzzing)", {"float"}, bytesOf({0xFF, 0xFF, 0xFF, 0xFF}), "not a finite number"},
+        {"float infinity", {"float"}, bytesOf({0, 0, 0x80, 0x7F}), "not a finite number"},
         {"string past the end", {"string"}, bytesOf({5, 'a', 'b'}), "runs past the message end"},
         {"string beyond its bound", {"string"}, bytesOf({0x81, 0x40}), "longer than 4096"},
         {"byte array beyond 65535", {"bytes"}, bytesOf({0x80, 0x80, 0x04}), "longer than 65535"},

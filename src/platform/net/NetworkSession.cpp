@@ -42,6 +42,11 @@ void NetworkIdentity::describe(ComponentDescription<NetworkIdentity>& d) {
         .field("isLocalPlayer", &NetworkIdentity::isLocalPlayer, "this copy is the local player (run-time state)");
 }
 
+const std::vector<net::SyncVarSpec>& NetworkBehaviour::syncVars() const {
+    static const std::vector<net::SyncVarSpec> none;
+    return none;
+}
+
 NetworkIdentity* NetworkBehaviour::identity() const { return gameObject().getComponent<NetworkIdentity>(); }
 std::uint32_t NetworkBehaviour::netId() const {
     auto* id = identity();
@@ -119,20 +124,38 @@ NetworkSession::~NetworkSession() {
     }
 }
 
-const std::map<std::uint32_t, NetworkSession::MessageEntry>& NetworkSession::messageTable(const Component& c) {
-    static std::unordered_map<std::type_index, std::map<std::uint32_t, MessageEntry>> tables;
+namespace {
+struct ClassTables {
+    std::map<std::uint32_t, NetworkSession::MessageEntry> byId;
+    std::map<std::string, std::uint32_t, std::less<>> idByName;
+};
+const ClassTables& tablesOf(const Component& c) {
+    static std::unordered_map<std::type_index, ClassTables> tables;
     const ComponentInfo* info = c.info();
     std::type_index key = info ? info->type : std::type_index(typeid(void));
     auto it = tables.find(key);
     if (it != tables.end()) return it->second;
-    std::map<std::uint32_t, MessageEntry> table;
+    ClassTables t;
     if (info)
         for (const MethodInfo* m : info->allMethods()) {
             std::string kind = kindPrefixOf(m->name);
             if (kind.empty()) continue;
-            table[net::messageId(info->name, kind, m->name)] = MessageEntry{m, kind};
+            const std::uint32_t id = net::messageId(info->name, kind, m->name);
+            t.byId[id] = NetworkSession::MessageEntry{m, kind};
+            t.idByName[m->name] = id;
         }
-    return tables.emplace(key, std::move(table)).first->second;
+    return tables.emplace(key, std::move(t)).first->second;
+}
+} // namespace
+
+const std::map<std::uint32_t, NetworkSession::MessageEntry>& NetworkSession::messageTable(const Component& c) {
+    return tablesOf(c).byId;
+}
+
+std::uint32_t NetworkSession::messageIdOf(const Component& c, std::string_view method) {
+    const auto& names = tablesOf(c).idByName;
+    auto it = names.find(method);
+    return it == names.end() ? 0 : it->second;
 }
 
 bool NetworkSession::startHost(const std::string& address, std::uint16_t port, SessionConfig config) {
@@ -258,12 +281,17 @@ void NetworkSession::sendToReady(const net::Writer& w) {
 }
 
 void NetworkSession::runCall(NetworkBehaviour& b, const MethodInfo& m, std::vector<Value>& args) {
+    stateMayHaveChanged_ = true;
     std::string error = m.call(b, args, sceneFieldContext(), nullptr);
     if (!error.empty()) Log::error(b.className() + "." + m.name + ": " + error);
 }
 
 namespace {
 const MethodInfo* findMethod(const Component& c, std::string_view name) {
+    const std::uint32_t id = NetworkSession::messageIdOf(c, name);
+    const auto& table = NetworkSession::messageTable(c);
+    auto it = table.find(id);
+    if (id && it != table.end()) return it->second.method;
     return c.info() ? c.info()->findMethod(name) : nullptr;
 }
 } // namespace
@@ -282,7 +310,7 @@ void NetworkSession::invokeCommand(NetworkBehaviour& b, std::string_view method,
         Log::error("Command " + std::string(method) + " on an object without a network identity");
         return;
     }
-    net::Writer w = net::beginCall(net::MessageType::Command, b.netId(), net::messageId(b.className(), "Cmd", method));
+    net::Writer w = net::beginCall(net::MessageType::Command, b.netId(), messageIdOf(b, method));
     if (std::string e = net::encodeArguments(w, m->argTypes, args); !e.empty()) {
         Log::error("Command " + std::string(method) + " not sent: " + e);
         return;
@@ -296,7 +324,7 @@ void NetworkSession::invokeRpc(NetworkBehaviour& b, std::string_view method, std
         Log::error(b.className() + " has no remote call " + std::string(method));
         return;
     }
-    net::Writer w = net::beginCall(net::MessageType::Rpc, b.netId(), net::messageId(b.className(), "Rpc", method));
+    net::Writer w = net::beginCall(net::MessageType::Rpc, b.netId(), messageIdOf(b, method));
     if (std::string e = net::encodeArguments(w, m->argTypes, args); !e.empty()) {
         Log::error("RPC " + std::string(method) + " not sent: " + e);
         return;
@@ -311,7 +339,7 @@ void NetworkSession::invokeTargetRpc(NetworkBehaviour& b, int connection, std::s
         Log::error(b.className() + " has no targeted remote call " + std::string(method));
         return;
     }
-    net::Writer w = net::beginCall(net::MessageType::TargetRpc, b.netId(), net::messageId(b.className(), "TargetRpc", method));
+    net::Writer w = net::beginCall(net::MessageType::TargetRpc, b.netId(), messageIdOf(b, method));
     if (std::string e = net::encodeArguments(w, m->argTypes, args); !e.empty()) {
         Log::error("TargetRPC " + std::string(method) + " not sent: " + e);
         return;
@@ -325,9 +353,10 @@ void NetworkSession::invokeTargetRpc(NetworkBehaviour& b, int connection, std::s
 bool NetworkSession::writeState(NetworkIdentity& id, net::Writer& w, bool initial, bool markClean) {
     bool changed = false;
     for (NetworkBehaviour* b : id.gameObject().getComponents<NetworkBehaviour>()) {
-        auto specs = b->syncVars();
+        const auto& specs = b->syncVars();
         if (specs.empty()) continue;
         std::vector<Value> values;
+        values.reserve(specs.size());
         for (auto& s : specs) values.push_back(getField(*b, s.field));
         // The dirty mask: a variable whose value differs from what was last sent.
         auto& last = b->syncSent_;
@@ -342,7 +371,7 @@ bool NetworkSession::writeState(NetworkIdentity& id, net::Writer& w, bool initia
 
 void NetworkSession::applyState(NetworkIdentity& id, net::Reader& r, bool initial) {
     for (NetworkBehaviour* b : id.gameObject().getComponents<NetworkBehaviour>()) {
-        auto specs = b->syncVars();
+        const auto& specs = b->syncVars();
         if (specs.empty()) continue;
         net::SyncUpdate update;
         if (std::string e = net::readSyncState(r, specs, initial, update); !e.empty()) {
@@ -359,7 +388,12 @@ void NetworkSession::applyState(NetworkIdentity& id, net::Reader& r, bool initia
 
 void NetworkSession::flush() {
     if (!impl_->host) return;
-    if (mode_ == Mode::Host) {
+    // Variables change in frames and in message handlers: a flush with neither since the last
+    // one (a tight service loop) has nothing new to compare.
+    const bool scan = stateMayHaveChanged_ || engine().frameCount() != lastScanFrame_;
+    if (mode_ == Mode::Host && scan) {
+        stateMayHaveChanged_ = false;
+        lastScanFrame_ = engine().frameCount();
         for (NetworkIdentity* id : objects()) {
             net::Writer w = net::beginMessage(net::MessageType::State);
             w.packedUInt(id->netId);
@@ -585,10 +619,18 @@ void NetworkSession::handleClientMessage(std::span<const std::uint8_t> bytes) {
 void NetworkSession::poll(std::uint32_t timeoutMs) {
     if (localConnectPending_) runLocalConnect();
     if (!impl_->host) return;
+    // One pass over the socket, then the events already taken in: what the handlers send is
+    // queued and leaves together with the frame's state updates at flush().
     ENetEvent event;
-    std::uint32_t wait = timeoutMs;
-    while (impl_->host && enet_host_service(impl_->host, &event, wait) > 0) {
-        wait = 0;
+    bool first = true;
+    auto next = [&] {
+        if (!impl_->host) return false;
+        int r = first ? enet_host_service(impl_->host, &event, timeoutMs) : enet_host_check_events(impl_->host, &event);
+        first = false;
+        return r > 0;
+    };
+    while (next()) {
+        stateMayHaveChanged_ = true;
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT:
             if (mode_ == Mode::Host) {

@@ -68,7 +68,7 @@ public:
     int connectionToClient() const;
 
     /// The synchronised variables of this class: registered fields with their dirty flags.
-    virtual std::vector<net::SyncVarSpec> syncVars() const { return {}; }
+    virtual const std::vector<net::SyncVarSpec>& syncVars() const;
 
 protected:
     /// Invokes the command `method`: run at once on the host, else sent to the host.
@@ -146,6 +146,8 @@ public:
         std::string kind;  // "Cmd", "Rpc", "TargetRpc"
     };
     static const std::map<std::uint32_t, MessageEntry>& messageTable(const Component& c);
+    /// The identifier of `method` of the class of `c` (0 when it is no network message).
+    static std::uint32_t messageIdOf(const Component& c, std::string_view method);
 
 private:
     enum class Mode { Off, Host, Client };
@@ -179,6 +181,8 @@ private:
     int nextConnection_ = 1;
     std::map<std::uint32_t, ObjectId> objects_;  // netId -> object, spawn order by netId
     std::uint64_t refused_ = 0;
+    bool stateMayHaveChanged_ = true;
+    std::uint64_t lastScanFrame_ = ~std::uint64_t{0};
 };
 
 } // namespace tov

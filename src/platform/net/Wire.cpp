@@ -229,6 +229,8 @@ std::string readTyped(Reader& r, const std::string& t, Value& out) {
     if (t == "float") {
         float f;
         if (!r.float32(f)) return r.error();
+        // Positions, rotations and scales: a NaN or an infinity from a peer would spread through them.
+        if (!std::isfinite(f)) return "float is not a finite number";
         out = Value::number(f);
         return {};
     }

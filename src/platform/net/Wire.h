@@ -6,7 +6,7 @@
 //
 //   packed uint   7 bits a byte, low bits first, high bit set on every byte but the last (<= 5 bytes)
 //   int           a 32-bit value as a packed uint (negative numbers keep their bit pattern)
-//   float         4 bytes, IEEE 754, little endian
+//   float         4 bytes, IEEE 754, little endian (NaN and infinities are refused)
 //   bool          1 byte, 0 or 1 (anything else is refused)
 //   string        packed uint byte count (<= kMaxStringBytes), then UTF-8 bytes
 //   bytes         packed uint count (<= kMaxByteArray), then the bytes
