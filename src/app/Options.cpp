@@ -49,7 +49,7 @@ std::string usageText() {
            "  --bot-speed F          the built-in player's speed (1 default, 0.5 half as fast)\n"
            "  --host                 host a LAN match of --level (with --players and --targets)\n"
            "  --join ADDRESS[:PORT]  join the match hosted at ADDRESS (an IPv4 address)\n"
-           "  --port N               the match's port (default 7777)\n"
+           "  --port N               the match's port (default 7777; 0 with --host: any free port)\n"
            "  --name NAME            the player's name in the match\n"
            "  --players N            the host starts the level once N players (itself included) joined\n"
            "  --targets N            targets per round in a hosted match: 5, 10, 15 or 20 (default 5)\n";
@@ -175,8 +175,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         } else if (a == "--port") {
             if (!value(v)) return false;
             long p;
-            if (!parseLong(v, p) || p < 1 || p > 65535) {
-                error = "--port needs a port number 1..65535, not '" + v + "'";
+            if (!parseLong(v, p) || p < 0 || p > 65535) {
+                error = "--port needs a port number 1..65535 (0: any free port, for --host), not '" + v + "'";
                 return false;
             }
             out.port = static_cast<int>(p);
@@ -210,6 +210,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
     }
     if (out.host && out.joinAddress) {
         error = "--host and --join exclude each other";
+        return false;
+    }
+    if (out.port == 0 && !out.host) {
+        error = "--port 0 (any free port) is for --host only";
         return false;
     }
     if (out.host && !out.level) {

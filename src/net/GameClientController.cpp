@@ -3,6 +3,7 @@
 #include "hunt/LevelManager.h"
 #include "hunt/UIHandler.h"
 #include "menu/MainMenu.h"
+#include "net/MyNetworkManager.h"
 #include "net/NetworkTransmitter.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
@@ -389,6 +390,7 @@ void GameClientController::serverCmdForceEndgame() {
 }
 
 void GameClientController::RpcForceEndgame() {
+    if (MyNetworkManager::onMatchLost) MyNetworkManager::onMatchLost("a player left the match");
     if (UIHandler* ui = UIHandler::singleton.get()) ui->destroyGame();
 }
 

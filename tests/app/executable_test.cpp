@@ -51,6 +51,7 @@ TEST(Executable, BadCommandLinesGiveOneLineAndExitCode2) {
         {"--join example.org", "--join needs an IPv4 address"},
         {"--join 127.0.0.1:0", "with a port 1..65535"},
         {"--port 70000", "--port needs a port number"},
+        {"--join 127.0.0.1 --port 0", "--port 0 (any free port) is for --host only"},
         {"--targets 7", "--targets must be 5, 10, 15 or 20"},
         {"--players 0", "--players needs a number of players"},
         {"--bot-speed 0", "--bot-speed needs a speed above 0"},

@@ -89,9 +89,12 @@ private:
     int code_ = -1;
 };
 
-int freePort() {
-    static int next = 20000 + static_cast<int>(::getpid() % 20000);
-    return next += 7;
+/// The port a host started with --port 0 logged ("SERVER >> hosting on 127.0.0.1:PORT").
+std::string hostPort(const GameProcess& host) {
+    static const std::regex line("hosting on 127\\.0\\.0\\.1:(\\d+)");
+    std::smatch m;
+    const std::string out = host.output();
+    return std::regex_search(out, m, line) ? m[1].str() : std::string("0");
 }
 
 Clock::time_point in(int seconds) { return Clock::now() + std::chrono::seconds(seconds); }
@@ -124,9 +127,9 @@ int count(const std::string& s, const std::string& what) {
 
 TEST(MatchProcesses, AHostAndTwoClientsAgreeOnEveryScore) {
     test::TempDir dir;
-    const std::string port = std::to_string(freePort());
-    GameProcess host(dir.path(), "Hana", {"--host", "--port", port, "--players", "3", "--level", "House"});
+    GameProcess host(dir.path(), "Hana", {"--host", "--port", "0", "--players", "3", "--level", "House"});
     ASSERT_TRUE(host.waitFor("Players are now: [Hana(CXN_0)]", in(20))) << host.output();
+    const std::string port = hostPort(host);
     GameProcess first(dir.path(), "Ivo", {"--join", "127.0.0.1:" + port, "--bot-speed", "1.5"});
     ASSERT_TRUE(host.waitFor("Ivo(CXN_1)]", in(20))) << host.output();
     GameProcess second(dir.path(), "Jun", {"--join", "127.0.0.1:" + port, "--bot-speed", "0.8"});
@@ -157,9 +160,9 @@ TEST(MatchProcesses, AHostAndTwoClientsAgreeOnEveryScore) {
 
 TEST(MatchProcesses, AHostAndSevenClientsFinishTheirMatch) {
     test::TempDir dir;
-    const std::string port = std::to_string(freePort());
-    GameProcess host(dir.path(), "Host", {"--host", "--port", port, "--players", "8", "--level", "House"});
+    GameProcess host(dir.path(), "Host", {"--host", "--port", "0", "--players", "8", "--level", "House"});
     ASSERT_TRUE(host.waitFor("Players are now: [Host(CXN_0)]", in(20))) << host.output();
+    const std::string port = hostPort(host);
     std::vector<std::unique_ptr<GameProcess>> clients;
     for (int i = 1; i <= 7; ++i)
         clients.push_back(std::make_unique<GameProcess>(dir.path(), "P" + std::to_string(i),
@@ -181,9 +184,9 @@ TEST(MatchProcesses, AKilledClientOrHostEndsTheMatchWithTheNetworkErrorEverywher
     for (bool killHost : {false, true}) {
         SCOPED_TRACE(killHost ? "host killed" : "client killed");
         test::TempDir dir;
-        const std::string port = std::to_string(freePort());
-        GameProcess host(dir.path(), "Host", {"--host", "--port", port, "--players", "3", "--level", "House"});
+        GameProcess host(dir.path(), "Host", {"--host", "--port", "0", "--players", "3", "--level", "House"});
         ASSERT_TRUE(host.waitFor("Players are now: [Host(CXN_0)]", in(20))) << host.output();
+        const std::string port = hostPort(host);
         GameProcess a(dir.path(), "Ann", {"--join", "127.0.0.1:" + port});
         GameProcess b(dir.path(), "Bob", {"--join", "127.0.0.1:" + port});
         ASSERT_TRUE(host.waitFor("ALL PLAYERS READY", in(30))) << host.output();

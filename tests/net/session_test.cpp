@@ -319,6 +319,36 @@ TEST_F(SessionTest, TransfersArriveByteExactInOneFragmentPerFrame) {
     }
 }
 
+TEST_F(SessionTest, APlayerOfAnEarlierVersionIsRegisteredWithoutAVersion) {
+    peers.push_back(std::make_unique<NetTestPeer>(session().port()));
+    NetTestPeer& old = *peers.back();
+    ASSERT_TRUE(pumpUntil([&] { return old.myNetId != 0; }));
+    old.command("CmdAddPlayerOnServer", {"string"}, {Value::string("Oldie")});
+    ASSERT_TRUE(pumpUntil([&] { return !old.calls("GameClientController", "TargetRpc", "TargetSetIdentity").empty(); }));
+    EXPECT_TRUE(log.has(LogLevel::Info, "CLIENT IS A LOWER VERSION!!!!!!"));
+    EXPECT_TRUE(log.has(LogLevel::Info, "SERVER >> Players are now: [Host(CXN_0), Oldie(CXN_1)]"));
+    EXPECT_EQ(controllerOf(1)->myName, "Oldie");
+    EXPECT_EQ(controllerOf(1)->myAppVersion, "low");
+    EXPECT_EQ(host().connectedPlayersList[1].playerVersion, "");
+}
+
+TEST_F(SessionTest, APlayerWhoLeavesSendsEverybodyBackToTheMenu) {
+    NetTestPeer& a = join("Ann");
+    NetTestPeer& b = join("Bob");
+    startLevel();
+    a.command("CmdPlayerLeftTheGame");
+    ASSERT_TRUE(pumpUntil([&] { return !b.rpcs("RpcForceEndgame").empty(); })) << [&] {
+        std::string all;
+        for (auto& t : log.texts()) all += t + "\n";
+        return all.substr(all.size() > 3000 ? all.size() - 3000 : 0);
+    }();
+    EXPECT_EQ(a.rpcs("RpcForceEndgame").size(), 1u);
+    pump(2);
+    EXPECT_EQ(engine->activeSceneName(), "MainMenu");
+    EXPECT_FALSE(session().active());  // the host stopped with its client
+    EXPECT_TRUE(GameClientController::all().empty());
+}
+
 TEST_F(SessionTest, MisusedOperationsLogTheirGuardTexts) {
     session().stop();
     pump(1);

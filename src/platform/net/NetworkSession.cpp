@@ -223,9 +223,19 @@ bool NetworkSession::startClient(const std::string& address, std::uint16_t port,
 void NetworkSession::stop() {
     if (!active()) return;
     if (impl_->host) {
-        for (auto& [n, p] : impl_->peers) enet_peer_disconnect(p.peer, 0);
-        if (impl_->server) enet_peer_disconnect(impl_->server, 0);
-        enet_host_flush(impl_->host);
+        // What is queued must arrive before the goodbye (a receiver drops what it has not yet
+        // handed on when the disconnect comes): disconnect once the queues are empty, and wait a
+        // moment (at most 250 ms) for the peers to confirm.
+        int open = 0;
+        for (auto& [n, p] : impl_->peers) enet_peer_disconnect_later(p.peer, 0), ++open;
+        if (impl_->server) enet_peer_disconnect_later(impl_->server, 0), ++open;
+        const enet_uint32 until = enet_time_get() + 250;
+        ENetEvent event;
+        while (open > 0 && enet_time_get() < until)
+            if (enet_host_service(impl_->host, &event, 10) > 0) {
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT) --open;
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            }
         enet_host_destroy(impl_->host);
     }
     impl_->host = nullptr;
