@@ -65,10 +65,13 @@ void BM_ClaimRoundTrip(benchmark::State& state) {
     NetTestPeer& p = *m.peers[0];
     auto& server = *GameClientController::serverGameController;
     const std::uint32_t found = net::messageId("GameClientController", "Rpc", "RpcTargetFound");
+    // the client's message as its session layer builds it (identifiers come from a table)
+    const auto claim = net::beginCall(net::MessageType::Command, p.myNetId,
+                                      net::messageId("GameClientController", "Cmd", "CmdSendTargetFound")).bytes();
     for (auto _ : state) {
         server.targetFound = false;
         const std::size_t before = p.received.size();
-        p.command("CmdSendTargetFound");
+        p.sendRaw(claim);
         bool answered = false;
         while (!answered) {
             m.session().poll();

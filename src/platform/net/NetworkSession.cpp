@@ -404,9 +404,12 @@ void NetworkSession::flush() {
     if (mode_ == Mode::Host && scan) {
         stateMayHaveChanged_ = false;
         lastScanFrame_ = engine().frameCount();
-        for (NetworkIdentity* id : objects()) {
+        for (auto& [netId, oid] : objects_) {
+            GameObject* o = engine().findObject(oid);
+            auto* id = o && !o->destroyRequested() ? o->getComponent<NetworkIdentity>() : nullptr;
+            if (!id) continue;
             net::Writer w = net::beginMessage(net::MessageType::State);
-            w.packedUInt(id->netId);
+            w.packedUInt(netId);
             if (writeState(*id, w, false, true)) sendToReady(w);
         }
     }

@@ -373,7 +373,13 @@ bool writeSyncState(Writer& w, const std::vector<SyncVarSpec>& specs, std::span<
     }
     w.packedUInt(dirtyMask);
     if (dirtyMask == 0) return false;
-    // in flag order: the specs sorted by flag
+    // in flag order (classes usually declare them so)
+    const bool sorted = std::is_sorted(specs.begin(), specs.end(), [](const SyncVarSpec& a, const SyncVarSpec& b) { return a.flag < b.flag; });
+    if (sorted) {
+        for (std::size_t i = 0; i < specs.size(); ++i)
+            if (dirtyMask & specs[i].flag) writeTyped(w, specs[i].typeName, values[i]);
+        return true;
+    }
     std::vector<std::size_t> order(specs.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return specs[a].flag < specs[b].flag; });
