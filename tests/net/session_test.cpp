@@ -349,6 +349,24 @@ TEST_F(SessionTest, APlayerWhoLeavesSendsEverybodyBackToTheMenu) {
     EXPECT_TRUE(GameClientController::all().empty());
 }
 
+/// Reaches the layer's protected calls, to misuse them on purpose.
+struct GuardProbe : NetworkBehaviour {
+    using NetworkBehaviour::rpc;
+    using NetworkBehaviour::targetRpc;
+};
+
+TEST_F(SessionTest, ATargetedCallToTheConnectionToTheHostIsRefused) {
+    auto* probe = host().gameObject().addComponent<GuardProbe>();
+    probe->targetRpc(kConnectionToServer, "TargetSetIdentity");
+    EXPECT_TRUE(log.has(LogLevel::Error, "TargetRPC Function TargetSetIdentity called on connection to server"));
+    session().stop();
+    probe = engine->createObject("Probe")->addComponent<GuardProbe>();
+    probe->rpc("RpcStartLevel");
+    probe->targetRpc(1, "TargetSetIdentity");
+    EXPECT_TRUE(log.has(LogLevel::Error, "RPC Function RpcStartLevel called on client."));
+    EXPECT_TRUE(log.has(LogLevel::Error, "TargetRPC Function TargetSetIdentity called on client."));
+}
+
 TEST_F(SessionTest, MisusedOperationsLogTheirGuardTexts) {
     session().stop();
     pump(1);
