@@ -40,6 +40,7 @@ STEPS = [
     ("levels", "make_levels"),       # assets/scenes/<level>.json, one per catalogue entry
     ("menu", "make_menu"),           # assets/scenes/MainMenu.json
     ("interface", "make_ui"),        # assets/templates/*.json, assets/animations/countdown.json
+    ("network", "make_net"),         # assets/templates/NetworkPlayer.json
 ]
 
 # Folders that only the tools write: a file there that no step makes is stale and is removed.

@@ -5,6 +5,8 @@
 #include "hunt/RoundReport.h"
 #include "menu/ArChoice.h"
 #include "menu/PlayStatistics.h"
+#include "net/GameClientController.h"
+#include "net/MyNetworkManager.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -13,6 +15,7 @@
 #include "platform/Random.h"
 #include "platform/Window.h"
 #include "platform/render/Image.h"
+#include "platform/net/NetworkSession.h"
 #include "platform/render/RenderSystem.h"
 #include "state/ApplicationState.h"
 
@@ -20,12 +23,15 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace tov {
 
 namespace {
 // Without a frame limit the bot's run still ends: 15 minutes of game time is far past a round.
 constexpr long kAutoplayFrameCap = 60L * 60 * 15;
+// How much faster than real time the fixed frames of a headless match may run.
+constexpr double kMatchPace = 2.0;
 
 /// The seed when a run with a fixed frame step names none.
 constexpr std::uint64_t kFixedSeed = 1;
@@ -53,6 +59,28 @@ void sendPlayStatistics(const std::string& level) {
     GameObject* sender = GameObject::create("Play Statistics");
     dontDestroyOnLoad(sender);
     sender->addComponent<Component>()->startRoutine(PlayStatistics::tellServerSelectedLevel(level));
+}
+
+/// A match started from the command line: the state the lobby would leave, then the menu scene,
+/// whose networking objects live on into the level.
+void prepareMatch(const Options& options) {
+    ApplicationState::mode = options.host ? ApplicationMode::NETWORK_HOST : ApplicationMode::NETWORK_CLIENT;
+    ApplicationState::NO_AR = true;
+    ApplicationState::multiplayerTargetsToSearch = options.targets;
+    if (options.level) ApplicationState::selectedLevelIdentifier = *options.level;
+    if (options.playerName) Prefs::setString(ApplicationState::PLAYER_PREFS_NAME_KEY, *options.playerName);
+}
+
+GameObject* createNetworkManager(const Options& options) {
+    GameObject* go = GameObject::create("Network Manager");
+    auto* manager = go->addComponent<MyNetworkManager>();
+    manager->hostMatch = options.host;
+    manager->address = options.host ? "127.0.0.1" : *options.joinAddress;
+    manager->port = options.port;
+    manager->levelToStart = options.level.value_or("");
+    manager->playersToStart = options.players;
+    dontDestroyOnLoad(go);
+    return go;
 }
 } // namespace
 
@@ -100,31 +128,54 @@ int runGame(const Options& options) {
         if (window)
             Log::info("Window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
                       " (" + window->videoDriver() + "), " + renderer.description());
+        const bool match = options.host || options.joinAddress;
+        using Clock_t = std::chrono::steady_clock::time_point;
         bool roundOver = false;
+        bool matchLost = false;
+        std::optional<Clock_t> leavingSince;  // an autoplay host waits for its clients to leave
         RoundReport::listener = [&](const RoundResult& r) {
-            std::printf("RESULT level=%s mode=%s score=%d found=%d skipped=%d\n", r.level.c_str(), r.mode.c_str(),
-                        r.score, r.found, r.skipped);
+            if (r.multiplayer)
+                std::printf("RESULT level=%s mode=%s player=%s rank=%d score=%d players=%d\n", r.level.c_str(),
+                            r.mode.c_str(), r.player.c_str(), r.rank, r.score, r.players);
+            else
+                std::printf("RESULT level=%s mode=%s score=%d found=%d skipped=%d\n", r.level.c_str(), r.mode.c_str(),
+                            r.score, r.found, r.skipped);
             std::fflush(stdout);
             roundOver = true;
-            if (options.autoplay) engine.quit(0);
+            if (options.autoplay && !match) engine.quit(0);
         };
-        const std::string firstScene = options.level ? *options.level : options.scene;
-        if (options.level) {
+        MyNetworkManager::onMatchLost = [&](const std::string& reason) {
+            // Players leave once the level is over: that ends nobody's match.
+            if (roundOver || GameClientController::levelOverAnnounced) return;
+            std::printf("MATCH LOST: %s\n", reason.c_str());
+            std::fflush(stdout);
+            matchLost = true;
+            if (options.autoplay) engine.quit(1);
+        };
+        const std::string firstScene = match ? std::string("MainMenu") : options.level ? *options.level : options.scene;
+        if (match) {
+            prepareMatch(options);
+        } else if (options.level) {
             prepareSinglePlayer(*options.level);
             sendPlayStatistics(*options.level);
         }
         if (!engine.loadSceneNow(firstScene)) {
             RoundReport::listener = nullptr;
+            MyNetworkManager::onMatchLost = nullptr;
             return 1;
         }
+        if (match) createNetworkManager(options);
         if (options.autoplay) {
             GameObject* bot = GameObject::create("Player Bot");
-            bot->addComponent<PlayerBot>();
+            auto* player = bot->addComponent<PlayerBot>();
+            player->minThinkSeconds /= options.botSpeed;
+            player->maxThinkSeconds /= options.botSpeed;
             dontDestroyOnLoad(bot);
         }
 
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
+        auto matchStart = last;
         long frame = 0;
         bool screenshotFailed = false;
         const std::optional<long> frameLimit = options.frames ? options.frames
@@ -143,6 +194,25 @@ int runGame(const Options& options) {
             }
             engine.step(dt);
             ++frame;
+            if (match && options.fixedDt && !window) {
+                // Copies of a match keep in step: fixed frames run at most at twice real time.
+                if (frame == 1) matchStart = Clock::now();
+                auto due = matchStart + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(frame * static_cast<double>(dt) / kMatchPace));
+                std::this_thread::sleep_until(due);
+            }
+            if (match && options.autoplay && roundOver) {
+                // Leave the match: the host once its clients have gone, a client once the host has
+                // gone or a second has passed (10 s at most either way).
+                auto& session = engine.get<NetworkSession>();
+                if (!leavingSince) leavingSince = Clock::now();
+                auto waited = Clock::now() - *leavingSince;
+                bool done = session.isServer() ? session.remoteConnections().empty() : waited > std::chrono::seconds(1);
+                if (!session.active() || done || waited > std::chrono::seconds(10)) {
+                    session.stop();
+                    engine.quit(0);
+                }
+            }
             if (window) {
                 if (options.screenshot && options.frames && frame == *options.frames) {
                     Image shot;
@@ -159,11 +229,12 @@ int runGame(const Options& options) {
         }
         Log::info("Stopped after " + std::to_string(frame) + " frames");
         exitCode = screenshotFailed ? 1 : engine.exitCode();
-        if (options.autoplay && !roundOver) {
+        if (options.autoplay && !roundOver && !matchLost) {
             Log::error("The player bot did not finish the round");
             exitCode = 1;
         }
         RoundReport::listener = nullptr;
+        MyNetworkManager::onMatchLost = nullptr;
     }
     window.reset();
     return exitCode;

@@ -47,7 +47,14 @@ std::string usageText() {
            "  --vsync on|off         wait for the display between frames (default on)\n"
            "  --screenshot FILE.png  save the last frame as a PNG picture (needs --frames)\n"
            "  --seed N               seed the random generator with N (0 or more); without it runs with a\n"
-           "                         fixed step (--fixed-dt, or --headless) use 1, other runs a fresh seed\n";
+           "                         fixed step (--fixed-dt, or --headless) use 1, other runs a fresh seed\n"
+           "  --bot-speed F          the built-in player's speed (1 default, 0.5 half as fast)\n"
+           "  --host                 host a LAN match of --level (with --players and --targets)\n"
+           "  --join ADDRESS[:PORT]  join the match hosted at ADDRESS (an IPv4 address)\n"
+           "  --port N               the match's port (default 7777; 0 with --host: any free port)\n"
+           "  --name NAME            the player's name in the match\n"
+           "  --players N            the host starts the level once N players (itself included) joined\n"
+           "  --targets N            targets per round in a hosted match: 5, 10, 15 or 20 (default 5)\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -151,12 +158,84 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.screenshot = v;
+        } else if (a == "--bot-speed") {
+            if (!value(v)) return false;
+            if (!parseFloat(v, out.botSpeed) || out.botSpeed <= 0.f || out.botSpeed > 100.f) {
+                error = "--bot-speed needs a speed above 0 (1 is normal), not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--host") {
+            out.host = true;
+        } else if (a == "--join") {
+            if (!value(v)) return false;
+            std::string address = v;
+            if (size_t colon = v.rfind(':'); colon != std::string::npos) {
+                long p;
+                if (!parseLong(v.substr(colon + 1), p) || p < 1 || p > 65535) {
+                    error = "--join needs ADDRESS[:PORT] with a port 1..65535, not '" + v + "'";
+                    return false;
+                }
+                address = v.substr(0, colon);
+                out.port = static_cast<int>(p);
+            }
+            if (address.empty() || address.find_first_not_of("0123456789.") != std::string::npos) {
+                error = "--join needs an IPv4 address, not '" + v + "'";
+                return false;
+            }
+            out.joinAddress = address;
+        } else if (a == "--port") {
+            if (!value(v)) return false;
+            long p;
+            if (!parseLong(v, p) || p < 0 || p > 65535) {
+                error = "--port needs a port number 1..65535 (0: any free port, for --host), not '" + v + "'";
+                return false;
+            }
+            out.port = static_cast<int>(p);
+        } else if (a == "--name") {
+            if (!value(v)) return false;
+            if (v.find_first_not_of(" \t") == std::string::npos || v.size() > 64) {
+                error = "--name needs a name of 1 to 64 characters";
+                return false;
+            }
+            out.playerName = v;
+        } else if (a == "--players") {
+            if (!value(v)) return false;
+            long n;
+            if (!parseLong(v, n) || n < 1 || n > 16) {
+                error = "--players needs a number of players 1..16, not '" + v + "'";
+                return false;
+            }
+            out.players = static_cast<int>(n);
+        } else if (a == "--targets") {
+            if (!value(v)) return false;
+            long n;
+            if (!parseLong(v, n) || (n != 5 && n != 10 && n != 15 && n != 20)) {
+                error = "--targets must be 5, 10, 15 or 20, not '" + v + "'";
+                return false;
+            }
+            out.targets = static_cast<int>(n);
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return false;
         }
     }
-    if (out.autoplay && !out.level) {
+    if (out.host && out.joinAddress) {
+        error = "--host and --join exclude each other";
+        return false;
+    }
+    if (out.port == 0 && !out.host) {
+        error = "--port 0 (any free port) is for --host only";
+        return false;
+    }
+    if (out.host && !out.level) {
+        error = "--host needs --level NAME (the level the match plays)";
+        return false;
+    }
+    if (out.joinAddress && out.level) {
+        error = "--join takes the level from the host: leave out --level";
+        return false;
+    }
+    if (out.autoplay && !out.level && !out.joinAddress) {
         error = "--autoplay needs --level NAME (the player starts in that level)";
         return false;
     }

@@ -33,6 +33,14 @@ struct Options {
     std::optional<std::string> level;  // --level NAME: start that level in single player
     bool autoplay = false;             // --autoplay: the built-in player plays the round, then the game ends
     std::optional<std::uint64_t> seed;  // --seed N: the random generator's seed
+    float botSpeed = 1.f;              // --bot-speed F: the bot's reactions, 1 normal, 0.5 half as fast
+    // a LAN match without menus
+    bool host = false;                        // --host: host a match
+    std::optional<std::string> joinAddress;   // --join ADDRESS[:PORT]
+    int port = 7777;                          // --port N
+    std::optional<std::string> playerName;    // --name NAME
+    int players = 1;                          // --players N: the host starts once N have registered
+    int targets = 5;                          // --targets 5|10|15|20
 };
 
 /// Parses argv[1..]. False with a one-line `error` for an unknown flag or a bad value.

@@ -71,6 +71,18 @@ void PlayerBot::update() {
     GameObject* current = lm->currentTarget.get();
     float now = Time::time();
 
+    // In a match, another player asks to skip: agree, after a moment's thought.
+    UIHandler* ui = UIHandler::singleton.get();
+    if (ui && ui->acceptSkipVotePanel && ui->acceptSkipVotePanel->activeInHierarchy()) {
+        if (acceptAt_ < 0.f) acceptAt_ = now + minThinkSeconds;
+        if (now >= acceptAt_) {
+            clickButtonNamed("LevelUI/Accept Skip Vote Panel/Card/Yes Button");
+            acceptAt_ = -1.f;
+        }
+        return;
+    }
+    acceptAt_ = -1.f;
+
     if (phase_ == Phase::Skipping) {
         // Step through the skip question: open it, then confirm.
         if (now < skipAt_) return;

@@ -43,6 +43,7 @@ private:
     int clickStage_ = 0;
     int skipStage_ = 0;
     float skipAt_ = 0.f;
+    float acceptAt_ = -1.f;  // when to accept another player's skip vote
 };
 
 } // namespace tov

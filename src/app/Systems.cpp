@@ -4,6 +4,7 @@
 #include "platform/Input.h"
 #include "platform/PrefsSystem.h"
 #include "platform/audio/Audio.h"
+#include "platform/net/NetworkSession.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/GLRenderer.h"
 #include "platform/render/RenderSystem.h"
@@ -29,6 +30,7 @@ std::string installSystems(Engine& engine, const SystemsConfig& config) {
     // The order of this list is the order inside every phase (see Systems.h).
     engine.add<InputSystem>();
     engine.add<WebSystem>();
+    engine.add<NetworkSession>();
     engine.add<UiSystem>();
     engine.add<physics::PhysicsWorld>();
     engine.add<RenderWorld>();

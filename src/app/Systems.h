@@ -4,6 +4,8 @@
 //
 //   InputSystem     frame start: the queued events become this frame's input
 //   WebSystem       frame start: web transfers advance
+//   NetworkSession  frame start: what arrived from the network is handled; frame end: changed
+//                   synchronised variables are sent and everything is flushed
 //   UiSystem        frame start: pointers, clicks, typing; late update: layout and draw list
 //   PhysicsWorld    physics step: colliders catch up, trigger enter and exit calls
 //   RenderWorld     (no phase) the mesh renderers, cameras and lights of the engine
@@ -11,8 +13,7 @@
 //   RenderSystem    render: the frame, with the interface's draw list on top
 //   PrefsSystem     frame end: settings the disk refused earlier are tried again
 //
-// The network client (frame start: poll; frame end: send) and the AR bridge (before update: the
-// camera pose and the planes) will join this list.
+// The AR bridge (before update: the camera pose and the planes) will join this list.
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "hunt/LevelManager.h"
 
 #include "hunt/EasterEgg.h"
+#include "hunt/RoundReport.h"
 #include "hunt/SessionLink.h"
 #include "hunt/TargetScript.h"
 #include "hunt/UIHandler.h"
@@ -309,6 +310,17 @@ Routine LevelManager::showGameOver() {
         if (p->identity() == ApplicationState::localPlayerIdentity) {
             Log::info("I AM " + p->playerName() + " and I am in rank " + std::to_string(rank));
             if (ui) ui->showGameOverMultiPlayer(p->score(), static_cast<float>(roundToEven(500.f - singlePlayerCountdown)), rank);
+            RoundResult result;
+            result.level = SceneManager::activeSceneName();
+            result.mode = ApplicationState::mode == ApplicationMode::NETWORK_HOST ? "host" : "client";
+            result.score = p->score();
+            result.found = foundThisRound;
+            result.skipped = skippedThisRound;
+            result.multiplayer = true;
+            result.player = p->playerName();
+            result.rank = rank;
+            result.players = static_cast<int>(players.size());
+            RoundReport::publish(result);
         }
     }
 }

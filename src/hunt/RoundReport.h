@@ -1,5 +1,5 @@
 #pragma once
-// The outcome of a finished single-player round, handed to whoever listens (the executable prints
+// The outcome of a finished round (single player, or this device's line of a multiplayer ranking), handed to whoever listens (the executable prints
 // it as a RESULT line; the player bot ends its run on it).
 
 #include <functional>
@@ -13,6 +13,11 @@ struct RoundResult {
     int score = 0;
     int found = 0;
     int skipped = 0;
+    // a multiplayer round: this device's player, its rank and the number of players ranked
+    bool multiplayer = false;
+    std::string player;
+    int rank = 0;
+    int players = 0;
 };
 
 struct RoundReport {

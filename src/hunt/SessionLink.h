@@ -5,6 +5,7 @@
 
 #include "platform/Object.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ public:
     virtual void CmdAcceptSkipVote() = 0;
     virtual void leaveGame() = 0;
     virtual void sendReadyFlag() = 0;
+    /// On the host: tells the joined players that the host's level scene has started.
+    virtual void tellPlayersGameHasStarted() = 0;
+    /// On the host: hands the placement and the world map (or the 5-byte ready marker) to the
+    /// clients.
+    virtual void sendWorldMap(const std::vector<std::uint8_t>& worldMapData, float scale, const std::string& levelIdentifier,
+                              const std::string& anchorId, float centerX, float centerY, float centerZ, float rotX,
+                              float rotY, float rotZ, float rotW) = 0;
     /// Whether this device's network client is connected.
     virtual bool clientConnected() const = 0;
     /// Every networked player object on this device, in the engine's listing order.

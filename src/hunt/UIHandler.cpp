@@ -134,7 +134,10 @@ void UIHandler::setupARDone() {
         if (SessionLink* link = session()) link->sendReadyFlag();
         showWaitForClientsToBeReady();
         Log::info("TRYING TO FETCH WORLD MAP DATA");
-        // Handing the placement (or the ready marker) to the clients is the session layer's.
+        // Without an AR world map the clients get the ready marker and place the level themselves.
+        if (SessionLink* link = session())
+            link->sendWorldMap({'r', 'e', 'a', 'd', 'y'}, 1.f, ApplicationState::selectedLevelIdentifier.value_or(""), "", 0.f, 0.f, 0.f,
+                               0.f, 0.f, 0.f, 0.f);
         break;
     case ApplicationMode::NETWORK_CLIENT:
         showWaitForOthers();

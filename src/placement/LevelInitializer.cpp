@@ -1,5 +1,6 @@
 #include "placement/LevelInitializer.h"
 
+#include "hunt/SessionLink.h"
 #include "hunt/UIHandler.h"
 #include "placement/Utility.h"
 #include "platform/Device.h"
@@ -22,8 +23,9 @@ void LevelInitializer::start() {
     if (singleton && singleton.get() != this) throw std::runtime_error("LevelInitializer already exists!");
     singleton = this;
 
-    // A hosted game tells the joined players that its level has started: that notice belongs to
-    // the session layer and is sent from there once multiplayer sessions exist.
+    // A hosted game tells the joined players that its level has started.
+    if (ApplicationState::mode == ApplicationMode::NETWORK_HOST)
+        if (SessionLink* link = SessionLink::local()) link->tellPlayersGameHasStarted();
 
     if (ApplicationState::NO_AR || Device::isEditor()) invoke("startNoArLevel", 0.1f);
 }

@@ -50,6 +50,15 @@ TEST(Executable, BadCommandLinesGiveOneLineAndExitCode2) {
         {"--platform windows", "--platform must be desktop, ios-sim or android-sim"},
         {"--log-level loud", "--log-level must be info, warning or error"},
         {"--scene ../etc/passwd", "--scene needs a scene name"},
+        {"--host", "--host needs --level NAME"},
+        {"--host --level House --join 127.0.0.1", "--host and --join exclude each other"},
+        {"--join example.org", "--join needs an IPv4 address"},
+        {"--join 127.0.0.1:0", "with a port 1..65535"},
+        {"--port 70000", "--port needs a port number"},
+        {"--join 127.0.0.1 --port 0", "--port 0 (any free port) is for --host only"},
+        {"--targets 7", "--targets must be 5, 10, 15 or 20"},
+        {"--players 0", "--players needs a number of players"},
+        {"--bot-speed 0", "--bot-speed needs a speed above 0"},
     };
     for (auto& [args, message] : cases) {
         SCOPED_TRACE(args);
@@ -67,7 +76,8 @@ TEST(Executable, HelpAndVersion) {
     RunResult h = runGame("--help");
     EXPECT_EQ(h.exitCode, 0);
     for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--scene", "--profile", "--platform", "--editor",
-                             "--log-level"})
+                             "--log-level", "--host", "--join", "--port", "--name", "--players", "--targets",
+                             "--bot-speed"})
         EXPECT_NE(h.output.find(flag), std::string::npos) << flag;
 }
 
