@@ -197,7 +197,7 @@ TEST(MatchProcesses, AKilledClientOrHostEndsTheMatchWithTheNetworkErrorEverywher
             host.kill();
             for (GameProcess* c : {&a, &b}) {
                 EXPECT_EQ(c->wait(in(15)), 1) << c->output();
-                EXPECT_LT(Clock::now() - killedAt, std::chrono::seconds(12));
+                EXPECT_LT(Clock::now() - killedAt, std::chrono::seconds(10));  // the panel shows within 10 s (a 4 s timeout)
                 EXPECT_NE(c->output().find("showing the network-error panel"), std::string::npos) << c->output();
                 EXPECT_NE(c->output().find("MATCH LOST: the connection to the host was lost"), std::string::npos);
             }
