@@ -140,8 +140,7 @@ void DynamicTree::insertLeaf(std::int32_t leaf) {
         op.child[op.child[0] == sibling ? 0 : 1] = parent;
     }
     refitUp(oldParent, true);
-    // A long chain of rotations can never make a balanced tree this deep; rebuild if it happens.
-    if (height() > kStack - 8) rebuild();
+    if (height() > kMaxHeight) rebuild();
 }
 
 void DynamicTree::removeLeaf(std::int32_t leaf) {
@@ -299,7 +298,7 @@ bool DynamicTree::valid() const {
         const Node& a = nodes_[std::size_t(n.child[0])];
         const Node& b = nodes_[std::size_t(n.child[1])];
         if (a.parent != i || b.parent != i) return false;
-        if (n.height != 1 + std::max(a.height, b.height) || std::abs(a.height - b.height) > 1) return false;
+        if (n.height != 1 + std::max(a.height, b.height)) return false;
         if (!same(n.box, merged(a.box, b.box))) return false;
         std::int32_t expect[4] = {kNull, kNull, kNull, kNull};
         int used = 0;

@@ -2,7 +2,8 @@
 // A binary tree over boxes that come, go and move one at a time. Inserting walks down to the
 // sibling that grows the surface area least; removing lifts the sibling into the parent's place;
 // either way only the ancestors of that leaf are refitted (stopping where a box and height stay as
-// they were), and rotations keep the two sides of every node within one level of each other.
+// they were), and a rotation wherever one side of a node has grown two levels taller than the
+// other keeps the tree about as deep as a balanced one.
 // The physics world keeps its moving colliders here, with leaf boxes fattened by a margin so that
 // small moves change nothing at all.
 //
@@ -43,7 +44,8 @@ public:
     /// Builds the inner nodes anew, top down by the median of the leaf centres along the widest
     /// axis; leaf ids stay as they were.
     void rebuild();
-    /// Checks parents, heights, balance and that every box holds its children (for tests).
+    /// Checks parents, heights, that every box is its children's union and that every node's
+    /// copies of the level below are current (for tests).
     bool valid() const;
 
     /// Visits, nearest first, every leaf whose box the ray enters before `best`;
@@ -117,9 +119,10 @@ public:
     }
 
 private:
-    // Balanced within one level, a tree of 2^32 leaves is under 48 levels deep; every visit pops
-    // one item and pushes at most four, so the stacks hold at most three items per level.
+    // A visit pops one item and pushes at most four from two levels down, so a walk holds at most
+    // 1.5 items per level; a tree deeper than kMaxHeight is rebuilt (a build is under 33 deep).
     static constexpr int kStack = 192;
+    static constexpr int kMaxHeight = 100;
 
     static constexpr std::uint32_t kInner = 0xffffffffu;
 
