@@ -5,7 +5,8 @@
 // Each iteration runs one frame of the scene (one physics step, timed) and then the followers'
 // look-ahead rays once more with nothing moving (timed apart), so both figures come from the same
 // scene in the same moment of the run. "rays_us" is the rays' time per frame and "step/rays" the
-// ratio of the two.
+// ratio of the two; "reinserts" counts the leaves per step that left their margin and "builds" the
+// tree builds over the whole run.
 
 #include "animation/MoveAlongPath.h"
 #include "animation/Waypoint.h"
@@ -97,6 +98,8 @@ double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::d
 void BM_PhysicsStepWithMovers(benchmark::State& state) {
     const int movers = int(state.range(0));
     MoverScene s(movers);
+    const auto& world = s.engine.get<physics::PhysicsWorld>();
+    const auto before = world.stats();
     double stepTime = 0.0, rayTime = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -111,6 +114,10 @@ void BM_PhysicsStepWithMovers(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["rays_us"] = 1e6 * rayTime / n;
     state.counters["step/rays"] = stepTime / rayTime;
+    // Upkeep per step: leaves moved in the moving tree, and builds of either tree over the run.
+    state.counters["reinserts"] = double(world.stats().reinserts - before.reinserts) / n;
+    state.counters["builds"] = double(world.stats().rebuilds - before.rebuilds + world.stats().movingRebuilds -
+                                      before.movingRebuilds);
     state.SetItemsProcessed(state.iterations() * movers);
 }
 BENCHMARK(BM_PhysicsStepWithMovers)->Arg(200)->Arg(800)->Arg(3200)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -50,8 +50,15 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 PhysicsWorld::PhysicsWorld(Engine& engine) : System(engine) {}
 
 PhysicsWorld::~PhysicsWorld() {
-    for (Entry& e : entries_)
-        if (e.collider) e.collider->world_ = nullptr;
+    for (Entry& e : entries_) {
+        if (!e.collider) continue;
+        e.collider->world_ = nullptr;
+        auto* watched = const_cast<Transform*>(e.transform);
+        if (watched->sinkTag >= 0) {
+            watched->setChangeSink(nullptr);
+            watched->sinkTag = -1;
+        }
+    }
 }
 
 int PhysicsWorld::treeSize() const {
@@ -80,9 +87,9 @@ void PhysicsWorld::add(Collider& c) {
     e.serial = nextSerial_++;
     refresh(e, index, e.transform->worldVersion());
     Transform* watched = const_cast<Transform*>(e.transform);  // the world only subscribes to it
-    auto& watchers = byTransform_[watched];
-    if (watchers.empty()) watched->setChangeSink(&moved_);
-    watchers.push_back(index);
+    if (watched->sinkTag < 0) watched->setChangeSink(&moved_);
+    e.nextOnTransform = watched->sinkTag;
+    watched->sinkTag = std::int32_t(index);
     loose_.push_back(index);
     ++live_;
     c.world_ = this;
@@ -106,14 +113,12 @@ void PhysicsWorld::remove(Collider& c) {
             loose_.pop_back();
         }
     }
-    if (auto w = byTransform_.find(const_cast<Transform*>(e.transform)); w != byTransform_.end()) {
-        auto& list = w->second;
-        list.erase(std::remove(list.begin(), list.end(), index), list.end());
-        if (list.empty()) {
-            w->first->setChangeSink(nullptr);
-            byTransform_.erase(w);
-        }
-    }
+    // Out of its transform's chain; the last one out stops watching the transform.
+    Transform* watched = const_cast<Transform*>(e.transform);
+    std::int32_t* link = &watched->sinkTag;
+    while (*link >= 0 && *link != std::int32_t(index)) link = &entries_[std::size_t(*link)].nextOnTransform;
+    if (*link == std::int32_t(index)) *link = e.nextOnTransform;
+    if (watched->sinkTag < 0) watched->setChangeSink(nullptr);
     e = Entry{};
     watch_[index] = Watch{};
     free_.push_back(index);
@@ -129,11 +134,29 @@ bool PhysicsWorld::inWorld(const Ref<Collider>& ref, std::uint64_t serial) const
 // ----------------------------------------------------------------------------- upkeep
 
 void PhysicsWorld::refresh(Entry& e, std::uint32_t index, std::uint64_t version) {
-    watch_[index] = {e.transform, version};
-    fillKey(*e.collider, e.key);
-    e.shape = worldShapeOf(*e.collider);
-    e.prim = makePrim(e.shape, index);
-    Bounds b = boundsOf(e.shape);
+    Watch& w = watch_[index];
+    const bool sameFields = w.collider == e.collider && sameKey(*e.collider, w.key);
+    w.transform = e.transform;
+    w.collider = e.collider;
+    w.version = version;
+    fillKey(*e.collider, w.key);
+    const Mat4& m = e.transform->localToWorldMatrix();
+    const glm::mat3 linear(m);
+    Bounds b;
+    if (sameFields && e.collider->kind() == ColliderKind::Box && !e.aabb.isEmpty() && linear == e.linear) {
+        // Only carried along (the usual move): the half-edges and the map to the unit cube stay
+        // as they were; the centre is worked out as worldShapeOf does it.
+        const auto& box = static_cast<const BoxCollider&>(*e.collider);
+        e.shape.center = DVec3(glm::dmat4(m) * glm::dvec4(DVec3(box.center), 1.0));
+        for (int k = 0; k < 3; ++k) e.prim.c[k] = float(e.shape.center[k]);
+        b = Bounds{Vec3(e.shape.center), e.extents};
+    } else {
+        e.shape = worldShapeOf(*e.collider);
+        e.prim = makePrim(e.shape, index);
+        b = boundsOf(e.shape);
+        e.linear = linear;
+        e.extents = b.extents;
+    }
     Vec3 lo = b.min(), hi = b.max();
     // Pad by a few float steps of the coordinates so that box tests on the tree never reject
     // what the exact shape test would accept.
@@ -195,23 +218,26 @@ void PhysicsWorld::sync(bool full) {
     for (std::uint32_t i : loose_) {
         Entry& e = entries_[i];
         const std::uint64_t v = watch_[i].transform->worldVersion();
-        if (v != watch_[i].version || !sameKey(*e.collider, e.key)) refresh(e, i, v);
+        if (v != watch_[i].version || !sameKey(*e.collider, watch_[i].key)) refresh(e, i, v);
     }
     bool treeChanged = false;
     if (full || rebuild) {
         // A step (or a rebuild): look at every collider, fields included.
+        // The pass reads only the packed watch list, the transforms and the colliders; an
+        // entry itself only when its collider has changed.
         ++stats_.scans;
         for (Transform* t : moved_) t->inSink = false;
         moved_.clear();
+        triggers_.clear();
         const auto n = static_cast<std::uint32_t>(watch_.size());
         for (std::uint32_t i = 0; i < n; ++i) {
-            const Watch w = watch_[i];
+            const Watch& w = watch_[i];
             if (!w.transform) continue;
+            if (w.collider->isTrigger) triggers_.push_back(i);
             const std::uint64_t v = w.transform->worldVersion();
-            Entry& e = entries_[i];
-            if (v == w.version && sameKey(*e.collider, e.key)) continue;
-            refresh(e, i, v);
-            treeChanged |= place(e, i);
+            if (v == w.version && sameKey(*w.collider, w.key)) continue;
+            refresh(entries_[i], i, v);
+            treeChanged |= place(entries_[i], i);
         }
     } else if (!moved_.empty()) {
         // Between steps only the colliders whose transforms reported a change are looked at.
@@ -220,13 +246,12 @@ void PhysicsWorld::sync(bool full) {
         moved.swap(moved_);
         for (Transform* t : moved) {
             t->inSink = false;
-            auto it = byTransform_.find(t);
-            if (it == byTransform_.end()) continue;
             const std::uint64_t v = t->worldVersion();
-            for (std::uint32_t i : it->second) {
-                if (v == watch_[i].version) continue;
-                refresh(entries_[i], i, v);
-                treeChanged |= place(entries_[i], i);
+            for (std::int32_t i = t->sinkTag; i >= 0; i = entries_[std::size_t(i)].nextOnTransform) {
+                const auto k = std::uint32_t(i);
+                if (v == watch_[k].version) continue;
+                refresh(entries_[k], k, v);
+                treeChanged |= place(entries_[k], k);
             }
         }
     }
@@ -398,8 +423,7 @@ void PhysicsWorld::step() {
     sync(true);
 
     std::vector<Pair> now;
-    const auto n = static_cast<std::uint32_t>(entries_.size());
-    for (std::uint32_t i = 0; i < n; ++i) {
+    for (std::uint32_t i : triggers_) {
         const Entry& e = entries_[i];
         if (!e.collider || !e.collider->isTrigger || e.aabb.isEmpty()) continue;
         auto consider = [&](std::uint32_t j) {

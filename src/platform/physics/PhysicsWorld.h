@@ -27,7 +27,6 @@
 #include "platform/physics/Shapes.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 namespace tov {
@@ -88,14 +87,16 @@ private:
         Collider* collider = nullptr;  // nullptr: a free slot
         GameObject* object = nullptr;
         const Transform* transform = nullptr;
-        float key[7] = {};             // the collider fields the shape was made from
         WorldShape shape;
         Prim prim;
+        glm::mat3 linear{0.f};         // turn and scale of the transform the shape was made with
+        Vec3 extents{0.f};             // half-size of the world box around the shape
         Aabb aabb;                     // padded world box
         std::int32_t treeSlot = -1;    // index in prims_ (the still tree), else -1
         std::int32_t movingLeaf = -1;  // leaf in moving_, else -1; in neither: the short list
         std::uint64_t serial = 0;
         std::uint64_t movedAtStep = 0; // step count when it last moved
+        std::int32_t nextOnTransform = -1;  // the next entry on the same transform
     };
     struct Pair {
         std::uint64_t lo, hi;  // the two colliders' serials, lower first
@@ -114,7 +115,9 @@ private:
     // What the scan for moves reads, packed tight (one per entry, same index).
     struct Watch {
         const Transform* transform = nullptr;  // nullptr: a free slot
+        const Collider* collider = nullptr;
         std::uint64_t version = 0;
+        float key[7] = {};                     // the collider fields the shape was made from
     };
 
     std::vector<Entry> entries_;
@@ -130,12 +133,14 @@ private:
     std::vector<std::uint32_t> loose_;  // entries in no tree (new, or without a usable shape)
     std::vector<Transform*> moved_;     // watched transforms whose pose changed since the last look
     std::vector<Transform*> movedScratch_;  // the list being looked at (kept to reuse its memory)
-    std::unordered_map<Transform*, std::vector<std::uint32_t>> byTransform_;  // entries per transform
+    // A watched transform's sinkTag is its first entry; the others are chained through
+    // Entry::nextOnTransform.
     std::uint32_t deadInTree_ = 0;
     bool wantRebuild_ = false;
 
     std::uint64_t steps_ = 0;         // physics steps so far
     std::vector<Pair> pairs_;         // trigger contacts of the last step, sorted
+    std::vector<std::uint32_t> triggers_;  // trigger entries, as the last full look found them
     Stats stats_;
 };
 
