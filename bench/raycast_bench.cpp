@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,7 +68,6 @@ Scene& scene() {
         s = new Scene;
         buildScene(*s);
         for (float length : {1.f, 20.f}) reportAgreement(length);
-        reportAgreementMoved(20.f);
     }
     return *s;
 }
@@ -214,6 +214,7 @@ void reportAgreement(float length) {
 Vec3 swayed(const BoxDesc& b, std::size_t k, float phase) { return b.position + Vec3(std::sin(phase + float(k)), 0.f, 0.f); }
 
 // Ours against the brute force with every tenth box moved (between physics steps), then put back.
+// Run after the still benchmarks: the moved boxes stay in the world's moving tree afterwards.
 void reportAgreementMoved(float length) {
     Scene& s = scene();
     std::vector<BoxDesc> moved = s.boxes;
@@ -221,10 +222,17 @@ void reportAgreementMoved(float length) {
         moved[k].position = swayed(s.boxes[k], k, 2.5f);
         s.objects[k]->transform().setPosition(moved[k].position);
     }
-    int wrong = 0;
-    for (const RayDesc& r : s.rays) wrong += agree(castOurs(r, length), castReference(r, length, moved)) ? 0 : 1;
+    int wrong = 0, checked = 0;
+    for (const RayDesc& r : s.rays) {
+        bool inside = false;  // a ray from inside a box finds what lies beyond it: not compared
+        for (const BoxDesc& b : moved) inside = inside || insideBox(b, r.origin);
+        if (inside) continue;
+        ++checked;
+        wrong += agree(castOurs(r, length), castReference(r, length, moved)) ? 0 : 1;
+    }
     for (std::size_t k = 0; k < s.objects.size(); k += 10) s.objects[k]->transform().setPosition(s.boxes[k].position);
-    std::printf("%2.0f m rays with a tenth of the boxes moved: ours wrong %d against the brute force.\n", length, wrong);
+    std::printf("%2.0f m rays with a tenth of the boxes moved: ours wrong %d of %d against the brute force.\n", length,
+                wrong, checked);
 }
 
 double g_stillNsPerRay20 = 0.0;  // BM_OursNearest/20 of this run, for the moving one's ratio
@@ -286,6 +294,8 @@ void BM_OursNearestWhileMoving(benchmark::State& state) {
     }
     const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - t0;
     for (std::size_t k = 0; k < s.objects.size(); k += 10) s.objects[k]->transform().setPosition(s.boxes[k].position);
+    static bool checked = false;
+    if (!std::exchange(checked, true)) reportAgreementMoved(length);
     state.counters["rays/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     if (g_stillNsPerRay20 > 0.0 && length == 20.f)
         state.counters["vs_still"] = spent.count() / double(std::max<benchmark::IterationCount>(1, state.iterations())) /
