@@ -1,6 +1,12 @@
-// The physics step of a level with 200 path followers, against the cost of their look-ahead ray
-// casts alone. A follower's step is its look-ahead (five rays) plus moving, turning and its
-// waypoint bookkeeping; the goal is a whole step at most 1.5 times its rays.
+// The physics step of a level with 200, 800 and 3,200 path followers, against the cost of their
+// look-ahead ray casts alone. A follower's step is its look-ahead (five rays) plus moving, turning
+// and its waypoint bookkeeping; the goal is a whole step at most 1.3 times its rays at every size.
+//
+// Each iteration runs one frame of the scene (one physics step, timed) and then the followers'
+// look-ahead rays once more with nothing moving (timed apart), so both figures come from the same
+// scene in the same moment of the run. "rays_us" is the rays' time per frame and "step/rays" the
+// ratio of the two; "reinserts" counts the leaves per step that left their margin and "builds" the
+// tree builds over the whole run.
 
 #include "animation/MoveAlongPath.h"
 #include "animation/Waypoint.h"
@@ -13,26 +19,28 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <chrono>
+#include <cmath>
+#include <vector>
 
 namespace tov {
 namespace {
 
-constexpr int kMovers = 200;
-
-/// A 120 m square with 200 walkers on little square paths and 300 boxes standing about.
+/// Walkers on little square paths and 1.5 boxes per walker standing about, at the density of 200
+/// walkers on a 120 m square (the square grows with the crowd).
 struct MoverScene {
-    MoverScene() {
+    explicit MoverScene(int movers) {
         Log::setStderrEnabled(false);
         Random::initState(7);
         engine.add<physics::PhysicsWorld>();
-        for (int i = 0; i < 300; ++i) {
+        const float half = 60.f * std::sqrt(float(movers) / 200.f);
+        for (int i = 0; i < movers * 3 / 2; ++i) {
             GameObject* box = GameObject::create("Obstacle");
-            box->transform().setPosition(Vec3(Random::range(-60.f, 60.f), 0.5f, Random::range(-60.f, 60.f)));
+            box->transform().setPosition(Vec3(Random::range(-half, half), 0.5f, Random::range(-half, half)));
             box->addComponent<BoxCollider>()->size = Vec3(Random::range(0.5f, 2.f), 1.f, Random::range(0.5f, 2.f));
         }
-        for (int i = 0; i < kMovers; ++i) {
-            Vec3 c(Random::range(-55.f, 55.f), 0.f, Random::range(-55.f, 55.f));
+        for (int i = 0; i < movers; ++i) {
+            Vec3 c(Random::range(-half + 5.f, half - 5.f), 0.f, Random::range(-half + 5.f, half - 5.f));
             GameObject* path = GameObject::create("Path");
             const Vec3 corners[] = {{0, 0, 0}, {4, 0, 0}, {4, 0, 4}, {0, 0, 4}};
             for (const Vec3& k : corners) {
@@ -49,28 +57,18 @@ struct MoverScene {
             auto* mover = walker->addComponent<MoveAlongPath>();
             mover->path = path;
             mover->speed = 0.03f;
-            movers.push_back(mover);
+            this->movers.push_back(mover);
         }
-        engine.step(0.02f);  // starts: waypoints found, look-ahead measured
+        engine.step(0.02f);             // starts: waypoints found, look-ahead measured
+        engine.advance(0.5f, 0.02f);    // walkers spread along their paths
         Log::setStderrEnabled(true);
+        auto& w = engine.get<physics::PhysicsWorld>();
     }
-    Engine engine;
-    std::vector<MoveAlongPath*> movers;
-};
 
-void BM_PhysicsStepWith200Movers(benchmark::State& state) {
-    MoverScene s;
-    for (auto _ : state) s.engine.step(0.02f);  // exactly one physics step per frame
-    state.SetItemsProcessed(state.iterations() * kMovers);
-}
-BENCHMARK(BM_PhysicsStepWith200Movers)->Unit(benchmark::kMicrosecond);
-
-void BM_TheirLookAheadRaysAlone(benchmark::State& state) {
-    MoverScene s;
-    s.engine.advance(0.5f, 0.02f);  // walkers spread along their paths
-    for (auto _ : state) {
+    /// The look-ahead rays of every follower, as its step casts them; answers the hits.
+    int castLookAheads() {
         int hits = 0;
-        for (MoveAlongPath* m : s.movers) {
+        for (MoveAlongPath* m : movers) {
             const Transform& t = m->transform();
             Vec3 o = t.position() + m->lookAheadRayOriginOffset;
             Vec3 f = t.forward(), r = t.right();
@@ -86,11 +84,52 @@ void BM_TheirLookAheadRaysAlone(benchmark::State& state) {
                 }
             }
         }
-        benchmark::DoNotOptimize(hits);
+        return hits;
     }
-    state.SetItemsProcessed(state.iterations() * kMovers);
+
+    Engine engine;
+    std::vector<MoveAlongPath*> movers;
+};
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void BM_PhysicsStepWithMovers(benchmark::State& state) {
+    const int movers = int(state.range(0));
+    MoverScene s(movers);
+    const auto& world = s.engine.get<physics::PhysicsWorld>();
+    const auto before = world.stats();
+    double stepTime = 0.0, rayTime = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        s.engine.step(0.02f);  // exactly one physics step per frame
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(s.castLookAheads());
+        const auto t2 = Clock::now();
+        state.SetIterationTime(seconds(t0, t1));
+        stepTime += seconds(t0, t1);
+        rayTime += seconds(t1, t2);
+    }
+    const double n = double(state.iterations());
+    state.counters["rays_us"] = 1e6 * rayTime / n;
+    state.counters["step/rays"] = stepTime / rayTime;
+    // Upkeep per step: leaves moved in the moving tree, and builds of either tree over the run.
+    state.counters["reinserts"] = double(world.stats().reinserts - before.reinserts) / n;
+    state.counters["builds"] = double(world.stats().rebuilds - before.rebuilds + world.stats().movingRebuilds -
+                                      before.movingRebuilds);
+    state.SetItemsProcessed(state.iterations() * movers);
 }
-BENCHMARK(BM_TheirLookAheadRaysAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepWithMovers)->Arg(200)->Arg(800)->Arg(3200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The rays alone, each size timed on its own (no frames in between: the followers stand still).
+void BM_TheirLookAheadRaysAlone(benchmark::State& state) {
+    const int movers = int(state.range(0));
+    MoverScene s(movers);
+    for (auto _ : state) benchmark::DoNotOptimize(s.castLookAheads());
+    state.SetItemsProcessed(state.iterations() * movers);
+}
+BENCHMARK(BM_TheirLookAheadRaysAlone)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace tov

@@ -2,7 +2,9 @@
 // 2,000 boxes (random sizes, standing on the ground of a 200 m square, random yaw) and the same
 // random rays of 1 m and 20 m, single thread. Before timing, both answer every ray once: the
 // boxes hit are compared with each other and with a double-precision brute force over all boxes,
-// and the counts are printed. Rays per second are in the "rays/s" column.
+// and the counts are printed (ours once more with a tenth of the boxes moved). Rays per second
+// are in the "rays/s" column; "vs_still" is the time of a ray among moving boxes over that of a
+// ray among still ones (20 m rays, same run).
 
 #include "platform/Engine.h"
 #include "platform/physics/Collider.h"
@@ -13,9 +15,12 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -54,6 +59,7 @@ struct Scene {
 
 void buildScene(Scene& s);
 void reportAgreement(float length);
+void reportAgreementMoved(float length);
 
 // Made on first use, before the first timed loop, and kept to the end of the run.
 Scene& scene() {
@@ -150,11 +156,11 @@ std::pair<int, float> castBullet(const RayDesc& r, float length, unsigned flags)
 }
 
 // Brute force in doubles over the box descriptions: the index of the nearest box, or -1.
-std::pair<int, double> castReference(const RayDesc& r, float length) {
+std::pair<int, double> castReference(const RayDesc& r, float length, const std::vector<BoxDesc>& boxes) {
     int best = -1;
     double bestT = length;
     for (int i = 0; i < kBoxes; ++i) {
-        const BoxDesc& b = scene().boxes[std::size_t(i)];
+        const BoxDesc& b = boxes[std::size_t(i)];
         glm::dquat q = glm::inverse(glm::dquat(angleAxis(b.yawDegrees, vecUp())));
         glm::dvec3 o = q * (glm::dvec3(r.origin) - glm::dvec3(b.position));
         glm::dvec3 d = q * glm::dvec3(r.direction);
@@ -184,7 +190,7 @@ bool agree(std::pair<int, double> a, std::pair<int, double> b) {
 void reportAgreement(float length) {
     int hits = 0, oursWrong = 0, bulletWrong = 0, gjkWrong = 0, disagree = 0, disagreeOursRight = 0;
     for (const RayDesc& r : scene().rays) {
-        auto exact = castReference(r, length);
+        auto exact = castReference(r, length, scene().boxes);
         auto ours = castOurs(r, length);
         auto bullet = castBullet(r, length, 0);
         auto gjk = castBullet(r, length, btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest);
@@ -204,17 +210,47 @@ void reportAgreement(float length) {
                 length, hits, kRays, disagree, disagreeOursRight, oursWrong, bulletWrong, gjkWrong);
 }
 
+// Where the moving benchmark puts box k at `phase`: a tenth of the boxes sway along x.
+Vec3 swayed(const BoxDesc& b, std::size_t k, float phase) { return b.position + Vec3(std::sin(phase + float(k)), 0.f, 0.f); }
+
+// Ours against the brute force with every tenth box moved (between physics steps), then put back.
+// Run after the still benchmarks: the moved boxes stay in the world's moving tree afterwards.
+void reportAgreementMoved(float length) {
+    Scene& s = scene();
+    std::vector<BoxDesc> moved = s.boxes;
+    for (std::size_t k = 0; k < s.objects.size(); k += 10) {
+        moved[k].position = swayed(s.boxes[k], k, 2.5f);
+        s.objects[k]->transform().setPosition(moved[k].position);
+    }
+    int wrong = 0, checked = 0;
+    for (const RayDesc& r : s.rays) {
+        bool inside = false;  // a ray from inside a box finds what lies beyond it: not compared
+        for (const BoxDesc& b : moved) inside = inside || insideBox(b, r.origin);
+        if (inside) continue;
+        ++checked;
+        wrong += agree(castOurs(r, length), castReference(r, length, moved)) ? 0 : 1;
+    }
+    for (std::size_t k = 0; k < s.objects.size(); k += 10) s.objects[k]->transform().setPosition(s.boxes[k].position);
+    std::printf("%2.0f m rays with a tenth of the boxes moved: ours wrong %d of %d against the brute force.\n", length,
+                wrong, checked);
+}
+
+double g_stillNsPerRay20 = 0.0;  // BM_OursNearest/20 of this run, for the moving one's ratio
+
 void BM_OursNearest(benchmark::State& state) {
     const float length = float(state.range(0));
     const auto& rays = scene().rays;
     std::size_t i = 0;
     int hits = 0;
     RaycastHit hit;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const RayDesc& r = rays[i++ & (kRays - 1)];
         hits += Physics::raycast(Ray{r.origin, r.direction}, hit, length) ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - t0;
+    if (length == 20.f) g_stillNsPerRay20 = spent.count() / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["rays/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["hit%"] = 100.0 * hits / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
@@ -247,19 +283,23 @@ void BM_OursNearestWhileMoving(benchmark::State& state) {
     std::size_t i = 0;
     RaycastHit hit;
     float phase = 0.f;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         if ((i & 63) == 0) {
             phase += 0.01f;
-            for (std::size_t k = 0; k < s.objects.size(); k += 10) {
-                const BoxDesc& b = s.boxes[k];
-                s.objects[k]->transform().setPosition(b.position + Vec3(std::sin(phase + float(k)), 0.f, 0.f));
-            }
+            for (std::size_t k = 0; k < s.objects.size(); k += 10) s.objects[k]->transform().setPosition(swayed(s.boxes[k], k, phase));
         }
         const RayDesc& r = s.rays[i++ & (kRays - 1)];
         benchmark::DoNotOptimize(Physics::raycast(Ray{r.origin, r.direction}, hit, length));
     }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - t0;
     for (std::size_t k = 0; k < s.objects.size(); k += 10) s.objects[k]->transform().setPosition(s.boxes[k].position);
+    static bool checked = false;
+    if (!std::exchange(checked, true)) reportAgreementMoved(length);
     state.counters["rays/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    if (g_stillNsPerRay20 > 0.0 && length == 20.f)
+        state.counters["vs_still"] = spent.count() / double(std::max<benchmark::IterationCount>(1, state.iterations())) /
+                                     g_stillNsPerRay20;
 }
 
 BENCHMARK(BM_OursNearest)->Arg(1)->Arg(20);

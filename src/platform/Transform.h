@@ -89,6 +89,9 @@ public:
     void setChangeSink(std::vector<Transform*>* sink);
     /// Set while this transform waits in its change sink.
     bool inSink = false;
+    /// Kept for the sink's owner while it watches this transform (the physics world: its first
+    /// collider entry on it); -1 otherwise.
+    std::int32_t sinkTag = -1;
     ~Transform();
 
 private:

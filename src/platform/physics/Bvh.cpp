@@ -19,12 +19,6 @@ void store(BvhNode& n, int c, const Aabb& b) {
     }
 }
 
-Aabb load(const BvhNode& n, int c) {
-    Aabb b;
-    b.lo = Vec3(n.lo[0][c], n.lo[1][c], n.lo[2][c]);
-    b.hi = Vec3(n.hi[0][c], n.hi[1][c], n.hi[2][c]);
-    return b;
-}
 } // namespace
 
 void Bvh::build(const std::vector<Aabb>& bounds, std::vector<std::uint32_t>& order) {
@@ -45,7 +39,6 @@ void Bvh::build(const std::vector<Aabb>& bounds, std::vector<std::uint32_t>& ord
     nodes_.reserve(nodes2_.size() / 2 + 1);
     collapse(0);
     nodes2_.clear();
-    builtCost_ = std::max(cost(), 1e-30f);
 }
 
 Bvh::Built Bvh::buildRange(std::uint32_t begin, std::uint32_t end, bool forceNode, int depth) {
@@ -171,46 +164,6 @@ std::uint32_t Bvh::collapse(std::uint32_t i2) {
         }
     }
     return index;
-}
-
-float Bvh::refit(const std::vector<Aabb>& leafBounds) {
-    double sum = 0.0;  // the surface-area cost, priced on the way
-    for (size_t i = nodes_.size(); i-- > 0;) {
-        BvhNode& n = nodes_[i];
-        for (int c = 0; c < 4; ++c) {
-            if (n.child[c] < 0) continue;
-            Aabb b;
-            if (n.count[c]) {
-                for (std::uint32_t k = 0; k < n.count[c]; ++k) b.grow(leafBounds[std::uint32_t(n.child[c]) + k]);
-            } else {
-                const BvhNode& ch = nodes_[std::uint32_t(n.child[c])];
-                for (int g = 0; g < 4; ++g)
-                    if (ch.child[g] >= 0) b.grow(load(ch, g));
-            }
-            store(n, c, b);
-            sum += double(b.halfArea()) * (n.count[c] ? kPrimCost * double(n.count[c]) : kNodeCost);
-        }
-    }
-    Aabb root;
-    for (int c = 0; c < 4; ++c)
-        if (nodes_[0].child[c] >= 0) root.grow(load(nodes_[0], c));
-    return float(sum / std::max(double(root.halfArea()), 1e-30)) / builtCost_;
-}
-
-float Bvh::cost() const {
-    if (nodes_.empty()) return 0.f;
-    Aabb root;
-    for (int c = 0; c < 4; ++c)
-        if (nodes_[0].child[c] >= 0) root.grow(load(nodes_[0], c));
-    const float rootArea = std::max(root.halfArea(), 1e-30f);
-    double sum = 0.0;
-    for (const BvhNode& n : nodes_)
-        for (int c = 0; c < 4; ++c) {
-            if (n.child[c] < 0) continue;
-            float a = load(n, c).halfArea();
-            sum += double(a) * (n.count[c] ? kPrimCost * double(n.count[c]) : kNodeCost);
-        }
-    return float(sum / rootArea);
 }
 
 int Bvh::depth() const {

@@ -2,7 +2,8 @@
 // A flattened bounding-volume hierarchy over axis-aligned boxes. Every node holds the boxes of
 // its (up to) four children, so one visit tests all four at once; a child is either another node
 // (stored after its parent) or a leaf, a run of primitives in leaf order. Built two-wide with the
-// surface-area heuristic, then collapsed to four-wide; refitted in place when primitives move.
+// surface-area heuristic, then collapsed to four-wide. It holds what stands still: the physics
+// world moves a collider that moves into its DynamicTree instead.
 
 #include "platform/Math.h"
 
@@ -71,9 +72,6 @@ class Bvh {
 public:
     /// Builds over `bounds` (at least two); `order` receives the primitive indices in leaf order.
     void build(const std::vector<Aabb>& bounds, std::vector<std::uint32_t>& order);
-    /// Recomputes every node from `leafBounds` (indexed in leaf order). Answers the tree's cost
-    /// relative to its cost right after the build (1 = as good as new; grows as it degrades).
-    float refit(const std::vector<Aabb>& leafBounds);
     /// Drops every node (an empty tree visits nothing).
     void clear() { nodes_.clear(); }
     /// True when there is no tree (fewer than two primitives were given).
@@ -85,7 +83,11 @@ public:
     /// within [0, tMax]); answers the mask of children entered.
     static int enter(const BvhNode& n, const BvhRay& r, const __m128 o[3], const __m128 inv[3], float tMax,
                      float tOut[4]) {
-        const float* base = &n.lo[0][0];
+        return enter(&n.lo[0][0], r, o, inv, tMax, tOut);
+    }
+    /// The same on any four boxes laid out as a node's lo[3][4] and hi[3][4] rows from `base`.
+    static int enter(const float* base, const BvhRay& r, const __m128 o[3], const __m128 inv[3], float tMax,
+                     float tOut[4]) {
         __m128 tn = _mm_setzero_ps();
         __m128 tf = _mm_set1_ps(tMax);
         for (int k = 0; k < 3; ++k) {
@@ -184,14 +186,12 @@ private:
     };
     Built buildRange(std::uint32_t begin, std::uint32_t end, bool forceNode, int depth);
     std::uint32_t collapse(std::uint32_t node2);
-    float cost() const;  // surface-area cost of the tree as it stands
 
     std::vector<BvhNode> nodes_;
     std::vector<Node2> nodes2_;  // during a build
     const std::vector<Aabb>* bounds_ = nullptr;  // during a build
     std::vector<std::uint32_t>* order_ = nullptr;
     std::vector<Vec3> centroids_;
-    float builtCost_ = 1.f;
 };
 
 } // namespace tov::physics

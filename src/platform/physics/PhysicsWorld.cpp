@@ -11,11 +11,15 @@ namespace tov::physics {
 
 namespace {
 
-// New colliders are tested one by one until the next step; past this many the tree is rebuilt
-// at once.
+// New colliders are tested one by one until the next step; past this many the still tree is
+// rebuilt at once.
 constexpr std::size_t kMaxLoose = 16;
-// A refitted tree this much worse than when it was built is built anew.
-constexpr float kMaxRefitCost = 1.6f;
+// Every this many steps the world looks at the moving tree: its cost, and who stood still.
+constexpr std::uint64_t kTidySteps = 64;
+// A moving tree whose surface-area cost has grown this much since its last build is built anew.
+constexpr float kMaxMovingCost = 1.5f;
+// A collider that has not moved for this many steps may go back to the still tree.
+constexpr std::uint64_t kSettleSteps = 100;
 
 void fillKey(const Collider& c, float key[7]) {
     if (c.kind() == ColliderKind::Box) {
@@ -46,12 +50,19 @@ bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::is
 PhysicsWorld::PhysicsWorld(Engine& engine) : System(engine) {}
 
 PhysicsWorld::~PhysicsWorld() {
-    for (Entry& e : entries_)
-        if (e.collider) e.collider->world_ = nullptr;
+    for (Entry& e : entries_) {
+        if (!e.collider) continue;
+        e.collider->world_ = nullptr;
+        auto* watched = const_cast<Transform*>(e.transform);
+        if (watched->sinkTag >= 0) {
+            watched->setChangeSink(nullptr);
+            watched->sinkTag = -1;
+        }
+    }
 }
 
 int PhysicsWorld::treeSize() const {
-    return static_cast<int>(prims_.size()) - static_cast<int>(deadInTree_);
+    return static_cast<int>(prims_.size()) - static_cast<int>(deadInTree_) + moving_.leafCount();
 }
 
 // ----------------------------------------------------------------------------- membership
@@ -76,9 +87,9 @@ void PhysicsWorld::add(Collider& c) {
     e.serial = nextSerial_++;
     refresh(e, index, e.transform->worldVersion());
     Transform* watched = const_cast<Transform*>(e.transform);  // the world only subscribes to it
-    auto& watchers = byTransform_[watched];
-    if (watchers.empty()) watched->setChangeSink(&moved_);
-    watchers.push_back(index);
+    if (watched->sinkTag < 0) watched->setChangeSink(&moved_);
+    e.nextOnTransform = watched->sinkTag;
+    watched->sinkTag = std::int32_t(index);
     loose_.push_back(index);
     ++live_;
     c.world_ = this;
@@ -92,8 +103,9 @@ void PhysicsWorld::remove(Collider& c) {
     Entry& e = entries_[index];
     if (e.treeSlot >= 0) {
         prims_[std::size_t(e.treeSlot)].kind = kPrimDead;
-        leafBounds_[std::size_t(e.treeSlot)] = Aabb{};
         ++deadInTree_;
+    } else if (e.movingLeaf >= 0) {
+        moving_.remove(e.movingLeaf);
     } else {
         auto it = std::find(loose_.begin(), loose_.end(), index);
         if (it != loose_.end()) {
@@ -101,14 +113,12 @@ void PhysicsWorld::remove(Collider& c) {
             loose_.pop_back();
         }
     }
-    if (auto w = byTransform_.find(const_cast<Transform*>(e.transform)); w != byTransform_.end()) {
-        auto& list = w->second;
-        list.erase(std::remove(list.begin(), list.end(), index), list.end());
-        if (list.empty()) {
-            w->first->setChangeSink(nullptr);
-            byTransform_.erase(w);
-        }
-    }
+    // Out of its transform's chain; the last one out stops watching the transform.
+    Transform* watched = const_cast<Transform*>(e.transform);
+    std::int32_t* link = &watched->sinkTag;
+    while (*link >= 0 && *link != std::int32_t(index)) link = &entries_[std::size_t(*link)].nextOnTransform;
+    if (*link == std::int32_t(index)) *link = e.nextOnTransform;
+    if (watched->sinkTag < 0) watched->setChangeSink(nullptr);
     e = Entry{};
     watch_[index] = Watch{};
     free_.push_back(index);
@@ -124,11 +134,29 @@ bool PhysicsWorld::inWorld(const Ref<Collider>& ref, std::uint64_t serial) const
 // ----------------------------------------------------------------------------- upkeep
 
 void PhysicsWorld::refresh(Entry& e, std::uint32_t index, std::uint64_t version) {
-    watch_[index] = {e.transform, version};
-    fillKey(*e.collider, e.key);
-    e.shape = worldShapeOf(*e.collider);
-    e.prim = makePrim(e.shape, index);
-    Bounds b = boundsOf(e.shape);
+    Watch& w = watch_[index];
+    const bool sameFields = w.collider == e.collider && sameKey(*e.collider, w.key);
+    w.transform = e.transform;
+    w.collider = e.collider;
+    w.version = version;
+    fillKey(*e.collider, w.key);
+    const Mat4& m = e.transform->localToWorldMatrix();
+    const glm::mat3 linear(m);
+    Bounds b;
+    if (sameFields && e.collider->kind() == ColliderKind::Box && !e.aabb.isEmpty() && linear == e.linear) {
+        // Only carried along (the usual move): the half-edges and the map to the unit cube stay
+        // as they were; the centre is worked out as worldShapeOf does it.
+        const auto& box = static_cast<const BoxCollider&>(*e.collider);
+        e.shape.center = DVec3(glm::dmat4(m) * glm::dvec4(DVec3(box.center), 1.0));
+        for (int k = 0; k < 3; ++k) e.prim.c[k] = float(e.shape.center[k]);
+        b = Bounds{Vec3(e.shape.center), e.extents};
+    } else {
+        e.shape = worldShapeOf(*e.collider);
+        e.prim = makePrim(e.shape, index);
+        b = boundsOf(e.shape);
+        e.linear = linear;
+        e.extents = b.extents;
+    }
     Vec3 lo = b.min(), hi = b.max();
     // Pad by a few float steps of the coordinates so that box tests on the tree never reject
     // what the exact shape test would accept.
@@ -158,67 +186,107 @@ bool holds(const Aabb& outer, const Aabb& inner) {
 }
 } // namespace
 
+bool PhysicsWorld::place(Entry& e, std::uint32_t index) {
+    e.movedAtStep = steps_;
+    if (e.treeSlot >= 0) {
+        // Out of the still tree: its slot there turns dead (that tree's boxes only cull).
+        prims_[std::size_t(e.treeSlot)].kind = kPrimDead;
+        e.treeSlot = -1;
+        ++deadInTree_;
+        if (e.aabb.isEmpty()) loose_.push_back(index);
+        else e.movingLeaf = moving_.insert(fattened(e.aabb), index);
+        return true;
+    }
+    if (e.movingLeaf < 0) return false;  // in the short list: tested from its entry
+    if (e.aabb.isEmpty()) {
+        moving_.remove(e.movingLeaf);
+        e.movingLeaf = -1;
+        loose_.push_back(index);
+        return true;
+    }
+    if (holds(moving_.box(e.movingLeaf), e.aabb)) return false;
+    moving_.move(e.movingLeaf, fattened(e.aabb));
+    ++stats_.reinserts;
+    return true;
+}
+
 void PhysicsWorld::sync(bool full) {
-    const std::uint64_t change = Transform::changeCount();
     bool rebuild = wantRebuild_ || loose_.size() > kMaxLoose;
-    if (full && !rebuild)
-        rebuild = (!loose_.empty() && live_ >= 2) || (deadInTree_ > 0 && deadInTree_ * 4 >= prims_.size());
 
     // Colliders added since the last step are often still being set up (size or radius assigned
     // right after adding): those few are checked every time, fields included.
     for (std::uint32_t i : loose_) {
         Entry& e = entries_[i];
         const std::uint64_t v = watch_[i].transform->worldVersion();
-        if (v != watch_[i].version || !sameKey(*e.collider, e.key)) refresh(e, i, v);
+        if (v != watch_[i].version || !sameKey(*e.collider, watch_[i].key)) refresh(e, i, v);
     }
-    bool treeMoved = false;
-    auto moveLeaf = [&](Entry& e) {
-        e.moving = true;
-        if (e.treeSlot < 0) return;
-        prims_[std::size_t(e.treeSlot)] = e.prim;
-        Aabb& leaf = leafBounds_[std::size_t(e.treeSlot)];
-        if (e.aabb.isEmpty() || !holds(leaf, e.aabb)) {
-            leaf = e.aabb.isEmpty() ? e.aabb : fattened(e.aabb);
-            treeMoved = true;
-        }
-    };
+    bool treeChanged = false;
     if (full || rebuild) {
         // A step (or a rebuild): look at every collider, fields included.
-        seenChange_ = change;
+        // The pass reads only the packed watch list, the transforms and the colliders; an
+        // entry itself only when its collider has changed.
         ++stats_.scans;
         for (Transform* t : moved_) t->inSink = false;
         moved_.clear();
+        triggers_.clear();
         const auto n = static_cast<std::uint32_t>(watch_.size());
         for (std::uint32_t i = 0; i < n; ++i) {
-            const Watch w = watch_[i];
+            const Watch& w = watch_[i];
             if (!w.transform) continue;
+            if (w.collider->isTrigger) triggers_.push_back(i);
             const std::uint64_t v = w.transform->worldVersion();
-            Entry& e = entries_[i];
-            if (v == w.version && sameKey(*e.collider, e.key)) continue;
-            refresh(e, i, v);
-            moveLeaf(e);
+            if (v == w.version && sameKey(*w.collider, w.key)) continue;
+            refresh(entries_[i], i, v);
+            treeChanged |= place(entries_[i], i);
         }
     } else if (!moved_.empty()) {
         // Between steps only the colliders whose transforms reported a change are looked at.
-        seenChange_ = change;
         std::vector<Transform*>& moved = movedScratch_;
         moved.clear();
         moved.swap(moved_);
         for (Transform* t : moved) {
             t->inSink = false;
-            auto it = byTransform_.find(t);
-            if (it == byTransform_.end()) continue;
             const std::uint64_t v = t->worldVersion();
-            for (std::uint32_t i : it->second) {
-                if (v == watch_[i].version) continue;
-                refresh(entries_[i], i, v);
-                moveLeaf(entries_[i]);
+            for (std::int32_t i = t->sinkTag; i >= 0; i = entries_[std::size_t(i)].nextOnTransform) {
+                const auto k = std::uint32_t(i);
+                if (v == watch_[k].version) continue;
+                refresh(entries_[k], k, v);
+                treeChanged |= place(entries_[k], k);
             }
         }
     }
-    if (treeMoved && !rebuild && !bvh_.empty()) {
-        ++stats_.refits;
-        if (bvh_.refit(leafBounds_) > kMaxRefitCost) rebuild = true;
+    if (treeChanged) ++stats_.refits;
+    if (full && !rebuild) {
+        const std::size_t still = prims_.size() - deadInTree_;
+        // Many dead slots in the still tree, or many new colliders beside it (a level loading).
+        rebuild = (deadInTree_ > 0 && deadInTree_ * 4 >= prims_.size()) ||
+                  (!loose_.empty() && loose_.size() + still >= 2 && loose_.size() * 4 > still);
+        if (!rebuild && steps_ % kTidySteps == 0 && !moving_.empty()) {
+            // Colliders that have stood still for a while belong in the still tree.
+            std::size_t settled = 0;
+            for (const Entry& e : entries_)
+                if (e.movingLeaf >= 0 && steps_ - e.movedAtStep > kSettleSteps) ++settled;
+            rebuild = settled > 0 && settled * 8 >= std::size_t(treeSize());
+            if (!rebuild && moving_.leafCount() >= 16) {
+                const float cost = moving_.cost();
+                if (movingBuiltCost_ <= 0.f || cost > kMaxMovingCost * movingBuiltCost_) {
+                    ++stats_.movingRebuilds;
+                    moving_.rebuild();
+                    movingBuiltCost_ = moving_.cost();
+                }
+            }
+        }
+        if (!rebuild && !loose_.empty()) {
+            // A few new colliders beside a big still tree: into the moving tree, tight, until
+            // the still tree is built next.
+            std::size_t kept = 0;
+            for (std::uint32_t i : loose_) {
+                Entry& e = entries_[i];
+                if (e.aabb.isEmpty()) loose_[kept++] = i;
+                else e.movingLeaf = moving_.insert(e.aabb, i);
+            }
+            loose_.resize(kept);
+        }
     }
     if (rebuild) rebuildTree();
 }
@@ -228,10 +296,17 @@ void PhysicsWorld::rebuildTree() {
     ++stats_.rebuilds;
     std::vector<std::uint32_t> liveIdx;
     liveIdx.reserve(live_);
-    for (std::uint32_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].collider) liveIdx.push_back(i);
+    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (!e.collider) continue;
+        if (e.movingLeaf >= 0) {
+            if (steps_ - e.movedAtStep <= kSettleSteps) continue;  // still on the move
+            moving_.remove(e.movingLeaf);
+            e.movingLeaf = -1;
+        }
+        liveIdx.push_back(i);
+    }
     prims_.clear();
-    leafBounds_.clear();
     deadInTree_ = 0;
     loose_.clear();
     if (liveIdx.size() < 2) {
@@ -250,19 +325,17 @@ void PhysicsWorld::rebuildTree() {
             Vec3 c(e.shape.center);
             bounds[k] = finite(c) ? Aabb{c, c} : Aabb{Vec3(0.f), Vec3(0.f)};
         } else {
-            bounds[k] = e.moving ? fattened(e.aabb) : e.aabb;
+            bounds[k] = e.aabb;
         }
     }
     std::vector<std::uint32_t> order;
     bvh_.build(bounds, order);
     prims_.resize(order.size());
-    leafBounds_.resize(order.size());
     for (std::size_t slot = 0; slot < order.size(); ++slot) {
         const std::uint32_t idx = liveIdx[order[slot]];
         Entry& e = entries_[idx];
         e.treeSlot = static_cast<std::int32_t>(slot);
         prims_[slot] = e.prim;
-        leafBounds_[slot] = bounds[order[slot]];
     }
 }
 
@@ -288,13 +361,14 @@ bool PhysicsWorld::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, i
         found = p.entry;
     };
     for (std::uint32_t i : loose_) test(entries_[i].prim);
+    const BvhRay br(o, d);
     if (!bvh_.empty()) {
-        BvhRay br(o, d);
         const Prim* prims = prims_.data();
         bvh_.traverseRay(br, best, [&](std::uint32_t first, std::uint32_t count) {
             for (std::uint32_t k = 0; k < count; ++k) test(prims[first + k]);
         });
     }
+    moving_.traverseRay(br, best, [&](std::uint32_t entry) { test(entries_[entry].prim); });
     if (found < 0) return false;
     const Entry& e = entries_[std::size_t(found)];
     best = std::min(refineDistance(e.shape, o, d, best), maxDistance);
@@ -330,12 +404,13 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistan
         out.push_back(h);
     };
     for (std::uint32_t i : loose_) test(entries_[i].prim);
+    const BvhRay br(o, d);
     if (!bvh_.empty()) {
-        BvhRay br(o, d);
         bvh_.traverseRay(br, limit, [&](std::uint32_t first, std::uint32_t count) {
             for (std::uint32_t k = 0; k < count; ++k) test(prims_[first + k]);
         });
     }
+    moving_.traverseRay(br, limit, [&](std::uint32_t entry) { test(entries_[entry].prim); });
     std::stable_sort(out.begin(), out.end(),
                      [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     return out;
@@ -344,11 +419,11 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Ray& ray, float maxDistan
 // ----------------------------------------------------------------------------- triggers
 
 void PhysicsWorld::step() {
+    ++steps_;
     sync(true);
 
     std::vector<Pair> now;
-    const auto n = static_cast<std::uint32_t>(entries_.size());
-    for (std::uint32_t i = 0; i < n; ++i) {
+    for (std::uint32_t i : triggers_) {
         const Entry& e = entries_[i];
         if (!e.collider || !e.collider->isTrigger || e.aabb.isEmpty()) continue;
         auto consider = [&](std::uint32_t j) {
@@ -373,6 +448,7 @@ void PhysicsWorld::step() {
                 if (entries_[j].collider && entries_[j].treeSlot == std::int32_t(k)) consider(j);
             }
         });
+        moving_.traverseBox(e.aabb, [&](std::uint32_t j) { consider(j); });
         for (std::uint32_t j : loose_) consider(j);
     }
     std::sort(now.begin(), now.end());
