@@ -1,12 +1,17 @@
 // Frame time of a toy town of 5,000 primitives (cubes, spheres and cylinders on a ground plane, a
 // sun with shadows) at 1280 x 720, off screen (the benchmark sets SDL_VIDEODRIVER=offscreen):
 //
-//   OurRenderer/...   the game's GLRenderer drawing the scene (shadow map, sky, instanced batches),
-//                     without and with 4x multisampling, and without the shadow
-//   PlainGL           a minimal program in the same context: every triangle of the same scene
-//                     transformed once into one vertex buffer, one draw call, a one-light shader
-//   PlainGLSameDetail the same minimal program with the coarser versions of the round shapes that
-//                     our renderer picks for small objects: the same picture, plain pipeline
+//   Preset/low|medium|high  the game's GLRenderer at each graphics preset (what the settings panel
+//                     offers; auto picks low on a software rasteriser, high elsewhere)
+//   OurRenderer/...   the same renderer with hand-picked multisampling and shadow, as before
+//   Plain/...         a minimal program in the same context: every triangle our renderer draws for
+//                     the camera (the coarser versions of small round shapes included), transformed
+//                     once into one vertex buffer, one draw call; with the same features where the
+//                     name says so: ms4 = 4x multisampling, shadow = a 2048 x 2048 depth pass of
+//                     the same triangles read with four filtered taps
+//   PlainGL           the full-detail triangles in one draw (more triangles than any preset draws)
+//
+// Like with like: Preset/high against Plain/ms4_shadow, Preset/low against Plain/floor.
 //
 // Every iteration ends with glFinish, so the time is the whole frame, not just its submission.
 
@@ -19,10 +24,12 @@
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderWorld.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstdio>
@@ -30,6 +37,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,38 +143,124 @@ void ourRenderer(benchmark::State& state, int samples, bool shadows) {
     g_world->sun->shadows = true;
 }
 
+void preset(benchmark::State& state, GraphicsQuality q) {
+    std::string error;
+    GLRendererOptions opts;
+    opts.quality = q;
+    auto renderer = GLRenderer::create(error, opts);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    renderer->render(nullptr);
+    glFinish();
+    for (auto _ : state) {
+        renderer->render(nullptr);
+        glFinish();
+    }
+    report(state, renderer->lastFrame().triangles);
+    state.counters["draw calls"] = renderer->lastFrame().drawCalls;
+    state.counters["samples"] = renderer->preset().multisample;
+}
+
+// The town stands still, so the shadow map is drawn once and kept; MovingCaster moves one
+// caster every frame, so the map is drawn every frame (the worst case of the cache).
+void presetMoving(benchmark::State& state, GraphicsQuality q) {
+    std::string error;
+    GLRendererOptions opts;
+    opts.quality = q;
+    auto renderer = GLRenderer::create(error, opts);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MeshRenderer* mover = drawableRenderers(*g_world->engine).front();
+    const Vec3 home = mover->transform().position();
+    int i = 0;
+    for (auto _ : state) {
+        mover->transform().setPosition(home + Vec3(0.f, 0.f, 0.01f * static_cast<float>(++i % 2)));
+        renderer->render(nullptr);
+        glFinish();
+    }
+    mover->transform().setPosition(home);
+    report(state, renderer->lastFrame().triangles);
+}
+
+void BM_PresetLow(benchmark::State& state) { preset(state, GraphicsQuality::Low); }
+void BM_PresetMedium(benchmark::State& state) { preset(state, GraphicsQuality::Medium); }
+void BM_PresetHigh(benchmark::State& state) { preset(state, GraphicsQuality::High); }
+void BM_PresetLowMovingCaster(benchmark::State& state) { presetMoving(state, GraphicsQuality::Low); }
+void BM_PresetHighMovingCaster(benchmark::State& state) { presetMoving(state, GraphicsQuality::High); }
+
 void BM_OurRenderer(benchmark::State& state) { ourRenderer(state, 0, true); }
 void BM_OurRendererMultisample4(benchmark::State& state) { ourRenderer(state, 4, true); }
 void BM_OurRendererNoShadows(benchmark::State& state) { ourRenderer(state, 0, false); }
 
 // ----------------------------------------------------------------------------- the plain program
 
-const char* kPlainVertex = R"(#version 330 core
+// The plain program's shaders; SHADOW adds the depth-map lookup (four filtered taps, as ours).
+const char* kPlainVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
 uniform mat4 uViewProj;
+uniform mat4 uLightMatrix;
 out vec3 vNormal;
 out vec3 vColor;
+out vec3 vLight;
 void main() {
     vNormal = aNormal;
     vColor = aColor;
+    vLight = (uLightMatrix * vec4(aPos, 1.0)).xyz;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
-const char* kPlainFragment = R"(#version 330 core
+const char* kPlainFragment = R"(
 in vec3 vNormal;
 in vec3 vColor;
+in vec3 vLight;
 uniform vec3 uLight;
+uniform sampler2DShadow uMap;
+uniform vec2 uTexel;
 out vec4 outColor;
-void main() { outColor = vec4(vColor * (0.35 + 0.65 * max(dot(normalize(vNormal), uLight), 0.0)), 1.0); }
+void main() {
+    float lit = 1.0;
+#ifdef SHADOW
+    vec2 o = uTexel * 0.75;
+    lit = 0.25 * (texture(uMap, vec3(vLight.xy + vec2(-o.x, -o.y), vLight.z)) + texture(uMap, vec3(vLight.xy + vec2(o.x, -o.y), vLight.z))
+                + texture(uMap, vec3(vLight.xy + vec2(-o.x, o.y), vLight.z)) + texture(uMap, vec3(vLight.xy + vec2(o.x, o.y), vLight.z)));
+#endif
+    outColor = vec4(vColor * (0.35 + 0.65 * lit * max(dot(normalize(vNormal), uLight), 0.0)), 1.0);
+}
+)";
+const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * vec4(aPos, 1.0); }
+)";
+const char* kDepthFragment = R"(
+void main() {}
 )";
 
-GLuint plainShader(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
+GLuint plainProgram(const char* vs, const char* fs, bool shadow) {
+    const std::string head = std::string("#version 330 core\n") + (shadow ? "#define SHADOW\n" : "");
+    GLuint prog = glCreateProgram();
+    for (auto [kind, src] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+        GLuint sh = glCreateShader(kind);
+        const char* parts[2] = {head.c_str(), src};
+        glShaderSource(sh, 2, parts, nullptr);
+        glCompileShader(sh);
+        glAttachShader(prog, sh);
+        glDeleteShader(sh);
+    }
+    glLinkProgram(prog);
+    GLint ok = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(prog);
+        return 0;
+    }
+    return prog;
 }
 
 /// The version of a renderer's mesh that our renderer draws for the main camera: the size
@@ -180,7 +274,9 @@ const Mesh& sameDetail(const MeshRenderer& r) {
     return lod ? **lod : *r.mesh.mesh;
 }
 
-void plainGL(benchmark::State& state, bool fullDetail) {
+constexpr int kPlainShadowSize = 2048;
+
+void plainGL(benchmark::State& state, bool fullDetail, int samples, bool shadow) {
     // Every triangle of the scene, transformed to world space once, in one buffer.
     std::vector<float> verts;
     for (MeshRenderer* r : drawableRenderers(*g_world->engine)) {
@@ -193,14 +289,9 @@ void plainGL(benchmark::State& state, bool fullDetail) {
             verts.insert(verts.end(), {p.x, p.y, p.z, n.x, n.y, n.z, r->color.r, r->color.g, r->color.b});
         }
     }
-    GLuint prog = glCreateProgram();
-    GLuint vs = plainShader(GL_VERTEX_SHADER, kPlainVertex), fs = plainShader(GL_FRAGMENT_SHADER, kPlainFragment);
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glLinkProgram(prog);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
+    GLuint prog = plainProgram(kPlainVertex, kPlainFragment, shadow);
+    GLuint depthProg = shadow ? plainProgram(kDepthVertex, kDepthFragment, false) : 0;
+    if (!prog || (shadow && !depthProg)) {
         state.SkipWithError("the plain shader did not link");
         return;
     }
@@ -216,45 +307,131 @@ void plainGL(benchmark::State& state, bool fullDetail) {
     }
     const Camera& cam = *g_world->camera;
     const Mat4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
-    const Vec3 light = -glm::normalize(g_world->sun->transform().forward());
+    const Vec3 sunDir = glm::normalize(g_world->sun->transform().forward());
+    const Vec3 light = -sunDir;
+    const auto vertexCount = static_cast<GLsizei>(verts.size() / 9);
+    const int w = Screen::width(), h = Screen::height();
+
+    // The sun's box round every triangle, as a plain program would fit it.
+    Mat4 lightViewProj(1.f);
+    GLuint depthFbo = 0, depthTex = 0;
+    if (shadow) {
+        const Mat4 lightView = glm::lookAtLH(Vec3(0.f), sunDir, std::abs(sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
+        Vec3 mn(1e30f), mx(-1e30f);
+        for (size_t i = 0; i < verts.size(); i += 9) {
+            const Vec3 p = Vec3(lightView * Vec4(verts[i], verts[i + 1], verts[i + 2], 1.f));
+            mn = glm::min(mn, p);
+            mx = glm::max(mx, p);
+        }
+        lightViewProj = glm::orthoLH_NO(mn.x, mx.x, mn.y, mx.y, mn.z - 1.f, mx.z + 1.f) * lightView;
+        glGenTextures(1, &depthTex);
+        glBindTexture(GL_TEXTURE_2D, depthTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kPlainShadowSize, kPlainShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glGenFramebuffers(1, &depthFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, depthFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depthTex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+    }
+    const Mat4 bias = glm::translate(Mat4(1.f), Vec3(0.5f)) * glm::scale(Mat4(1.f), Vec3(0.5f));
     glUseProgram(prog);
     glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(glGetUniformLocation(prog, "uLightMatrix"), 1, GL_FALSE, glm::value_ptr(bias * lightViewProj));
     glUniform3fv(glGetUniformLocation(prog, "uLight"), 1, glm::value_ptr(light));
-    const auto vertexCount = static_cast<GLsizei>(verts.size() / 9);
+    glUniform1i(glGetUniformLocation(prog, "uMap"), 1);
+    const Vec2 texel(1.f / kPlainShadowSize);
+    glUniform2fv(glGetUniformLocation(prog, "uTexel"), 1, glm::value_ptr(texel));
+    if (depthProg) {
+        glUseProgram(depthProg);
+        glUniformMatrix4fv(glGetUniformLocation(depthProg, "uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    }
+
+    GLuint msFbo = 0, msColor = 0, msDepth = 0;
+    if (samples > 1) {
+        glGenFramebuffers(1, &msFbo);
+        glGenRenderbuffers(1, &msColor);
+        glGenRenderbuffers(1, &msDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, msColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth);
+    }
 
     auto frame = [&] {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, Screen::width(), Screen::height());
+        glBindVertexArray(vao);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glFrontFace(GL_CW);
+        if (depthFbo) {
+            glBindFramebuffer(GL_FRAMEBUFFER, depthFbo);
+            glViewport(0, 0, kPlainShadowSize, kPlainShadowSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 3.f);
+            glUseProgram(depthProg);
+            glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo);
+        glViewport(0, 0, w, h);
         glClearColor(0.6f, 0.75f, 0.9f, 1.f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUseProgram(prog);
-        glBindVertexArray(vao);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, depthTex);
+        glActiveTexture(GL_TEXTURE0);
         glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+        if (msFbo) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        }
         glFinish();
     };
     frame();
     for (auto _ : state) frame();
     report(state, vertexCount / 3);
+    state.counters["samples"] = samples;
+    glDeleteFramebuffers(1, &msFbo);
+    glDeleteRenderbuffers(1, &msColor);
+    glDeleteRenderbuffers(1, &msDepth);
+    glDeleteFramebuffers(1, &depthFbo);
+    glDeleteTextures(1, &depthTex);
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
     glDeleteProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    if (depthProg) glDeleteProgram(depthProg);
 }
 
-void BM_PlainGL(benchmark::State& state) { plainGL(state, true); }
-void BM_PlainGLSameDetail(benchmark::State& state) { plainGL(state, false); }
+void BM_PlainGL(benchmark::State& state) { plainGL(state, true, 0, false); }
+void BM_PlainFloor(benchmark::State& state) { plainGL(state, false, 0, false); }
+void BM_PlainMs4(benchmark::State& state) { plainGL(state, false, 4, false); }
+void BM_PlainShadow(benchmark::State& state) { plainGL(state, false, 0, true); }
+void BM_PlainMs4Shadow(benchmark::State& state) { plainGL(state, false, 4, true); }
 
 } // namespace
 
+BENCHMARK(BM_PresetLow)->Name("Preset/low")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresetMedium)->Name("Preset/medium")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresetHigh)->Name("Preset/high")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresetLowMovingCaster)->Name("Preset/low_moving_caster")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresetHighMovingCaster)->Name("Preset/high_moving_caster")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainFloor)->Name("Plain/floor")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainMs4)->Name("Plain/ms4")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainShadow)->Name("Plain/shadow")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainMs4Shadow)->Name("Plain/ms4_shadow")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurRendererMultisample4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurRendererNoShadows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainGLSameDetail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     // Off screen, whatever the machine has: the numbers must not depend on a desktop.

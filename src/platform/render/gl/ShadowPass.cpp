@@ -2,6 +2,7 @@
 
 #include "platform/render/gl/ShadowPass.h"
 
+#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/Program.h"
@@ -12,9 +13,53 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tov::gl {
+
+namespace {
+
+// The six planes of the frustum of `m` (world to clip), pointing inwards.
+struct Frustum {
+    Vec4 planes[6];
+};
+
+Frustum frustumOf(const Mat4& m) {
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    return {{row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)}};
+}
+
+bool touches(const Frustum& f, const Bounds& b) {
+    for (const Vec4& p : f.planes) {
+        const Vec3 n(p);
+        if (glm::dot(n, b.center) + p.w + glm::dot(glm::abs(n), b.extents) < 0.f) return false;
+    }
+    return true;
+}
+
+struct Box2 {
+    Vec2 lo{std::numeric_limits<float>::max()}, hi{-std::numeric_limits<float>::max()};
+    bool empty() const { return lo.x > hi.x || lo.y > hi.y; }
+    void add(Vec2 a, Vec2 b) {
+        lo = glm::min(lo, a);
+        hi = glm::max(hi, b);
+    }
+};
+
+Box2 intersect(const Box2& a, const Box2& b) {
+    Box2 r;
+    r.lo = glm::max(a.lo, b.lo);
+    r.hi = glm::min(a.hi, b.hi);
+    return r;
+}
+
+} // namespace
+
+void ShadowPass::configure(int mapSize, bool fitToView) {
+    configuredSize_ = mapSize;
+    fitToView_ = fitToView;
+}
 
 bool ShadowPass::init(std::string& error) {
     if (!(program_ = linkProgram(shaders::kShadowVert, shaders::kShadowFrag, "", error))) return false;
@@ -28,8 +73,10 @@ ShadowPass::~ShadowPass() {
     if (program_) glDeleteProgram(program_);
 }
 
-void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, FrameStats& stats) {
+void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std::vector<Camera*>& cameras,
+                      FrameStats& stats) {
     map_.valid = false;
+    redrawn_ = false;
     if (!lighting.hasSun || !lighting.sunShadows) return;
     std::vector<Item>& items = items_;
     items.clear();
@@ -51,12 +98,48 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, FrameStat
         mn = glm::min(mn, c - e);
         mx = glm::max(mx, c + e);
     }
-    const int size = lighting.shadowResolution;
+    Vec2 boxLo(mn), boxHi(mx);
+    if (fitToView_) {
+        // Only what the cameras can see needs a shadow: per camera, its frustum's outline in
+        // light space clipped to the objects it has in view. A caster outside that box cannot
+        // shade a point inside it (the light's projection runs along z), so every caster still
+        // counts for the depth range.
+        Box2 seen;
+        for (const Camera* cam : cameras) {
+            const Mat4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
+            const Frustum fr = frustumOf(viewProj);
+            Box2 inView;
+            for (const Prepared& p : batches.prepared()) {
+                if (!touches(fr, p.world)) continue;
+                const Vec3 c = toLight * p.world.center;
+                const Vec3 e = absToLight * p.world.extents;
+                inView.add(Vec2(c - e), Vec2(c + e));
+            }
+            if (inView.empty()) continue;
+            const Mat4 inv = glm::inverse(viewProj);
+            Box2 outline;
+            for (int i = 0; i < 8; ++i) {
+                const Vec4 w = inv * Vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);
+                const Vec2 l(toLight * (Vec3(w) / w.w));
+                outline.add(l, l);
+            }
+            const Box2 part = intersect(outline, inView);
+            if (!part.empty()) seen.add(part.lo, part.hi);
+        }
+        Box2 all;
+        all.add(boxLo, boxHi);
+        const Box2 fitted = intersect(seen, all);
+        if (!fitted.empty()) {
+            boxLo = fitted.lo;
+            boxHi = fitted.hi;
+        }
+    }
+    const int size = configuredSize_ > 0 ? configuredSize_ : lighting.shadowResolution;
     // Steady edges while things move: the box grows in whole steps and sits on the texel grid.
     const float step = 0.5f;
-    const Vec2 extent = glm::ceil((Vec2(mx) - Vec2(mn)) / step + 0.5f) * step;
+    const Vec2 extent = glm::ceil((boxHi - boxLo) / step + 0.5f) * step;
     const Vec2 texel = extent / static_cast<float>(size);
-    const Vec2 centre = glm::floor((Vec2(mx) + Vec2(mn)) * 0.5f / texel) * texel;
+    const Vec2 centre = glm::floor((boxHi + boxLo) * 0.5f / texel) * texel;
     const Vec2 lo = centre - extent * 0.5f, hi = centre + extent * 0.5f;
     const Mat4 lightViewProj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, mn.z - 1.f, mx.z + 1.f) * Mat4(toLight);
     const Mat4 bias = glm::translate(Mat4(1.f), Vec3(0.5f)) * glm::scale(Mat4(1.f), Vec3(0.5f));
@@ -72,6 +155,29 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, FrameStat
         batches.gpuMesh(*it.mesh);
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.meshId() < b.meshId(); });
+
+    // What the map would be drawn from; the same as last time: last time's map is this one.
+    std::vector<float>& from = scratchFrom_;
+    from.clear();
+    from.push_back(static_cast<float>(size));
+    from.insert(from.end(), glm::value_ptr(lightViewProj), glm::value_ptr(lightViewProj) + 16);
+    for (const Item& it : items) {
+        float id[2];
+        const std::uint64_t mesh = it.meshId();
+        std::memcpy(id, &mesh, sizeof id);
+        from.insert(from.end(), id, id + 2);
+        const Instance& in = it.p->instance;
+        from.insert(from.end(), in.row0, in.row0 + 4);
+        from.insert(from.end(), in.row1, in.row1 + 4);
+        from.insert(from.end(), in.row2, in.row2 + 4);
+    }
+    if (fbo_ && size_ == size && from.size() == drawnFrom_.size() &&
+        std::memcmp(from.data(), drawnFrom_.data(), from.size() * sizeof(float)) == 0) {
+        map_.valid = true;
+        stats.shadowPass = true;
+        return;
+    }
+    std::swap(drawnFrom_, scratchFrom_);
 
     if (!fbo_ || size_ != size) {
         if (!fbo_) {
@@ -131,6 +237,7 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, FrameStat
     glDisable(GL_POLYGON_OFFSET_FILL);
     glEnable(GL_CULL_FACE);
     map_.valid = true;
+    redrawn_ = true;
     stats.shadowPass = true;
 }
 

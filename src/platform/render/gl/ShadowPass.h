@@ -2,7 +2,11 @@
 // The shadow pass: the sun's depth map of every opaque object that casts shadows. The map's
 // orthographic box is fitted round the casters in light space, grown in whole steps and kept on
 // the texel grid so that edges stay steady while things move; small casters are drawn in their
-// coarse versions. The scene pass reads the result (ShadowMap) with a filtered comparison.
+// coarse versions. Fitted to the view, the box shrinks to the part of the level the cameras see
+// (their frusta, clipped to what they have in view): the same map size then gives sharper
+// shadows. The map is drawn again only when it would come out different (a caster moved or
+// changed detail, the light or the box changed); otherwise last frame's map is used as it is.
+// The scene pass reads the result (ShadowMap) with a filtered comparison.
 
 #include "platform/Math.h"
 #include "platform/render/gl/Batches.h"
@@ -14,6 +18,7 @@
 
 namespace tov {
 
+class Camera;
 struct FrameStats;
 struct SceneLighting;
 
@@ -34,18 +39,30 @@ public:
     bool init(std::string& error);
     ~ShadowPass();
 
-    /// Draws the map for `lighting`'s sun from the prepared objects of `batches`. No map (map()
-    /// not valid) when the sun casts no shadows or nothing casts one.
-    void draw(const SceneLighting& lighting, Batches& batches, FrameStats& stats);
+    /// The map's size in pixels (0: the scene's own setting) and whether the box is fitted to
+    /// what `cameras` see (draw) rather than to every caster.
+    void configure(int mapSize, bool fitToView);
+
+    /// Draws the map for `lighting`'s sun from the prepared objects of `batches`, or keeps last
+    /// frame's when it would come out the same. No map (map() not valid) when the sun casts no
+    /// shadows or nothing casts one.
+    void draw(const SceneLighting& lighting, Batches& batches, const std::vector<Camera*>& cameras, FrameStats& stats);
     const ShadowMap& map() const { return map_; }
+    /// Whether the last draw drew the map (false: it kept the previous one, or there is none).
+    bool redrawn() const { return redrawn_; }
 
 private:
     GLuint program_ = 0;
     GLint lightViewProj_ = -1;
     GLuint fbo_ = 0;
     int size_ = 0;
+    int configuredSize_ = 0;
+    bool fitToView_ = false;
+    bool redrawn_ = false;
     ShadowMap map_;
     std::vector<Item> items_;
+    // What the map in the texture was drawn from: the box, then each caster's mesh and transform.
+    std::vector<float> drawnFrom_, scratchFrom_;
 };
 
 } // namespace gl
