@@ -492,8 +492,17 @@ TEST_F(GLRendererTest, TheShadowMapIsRedrawnOnlyWhenSomethingChanged) {
     const Image moved = frame();
     EXPECT_TRUE(renderer->shadowMapRedrawn()) << "a caster moved";
     EXPECT_GT(at(moved, *cam, {0, 0, 0})[0], at(first, *cam, {0, 0, 0})[0] + 40) << "the shadow went with it";
-    frame();
+    // A caster that moved counts as moving for a while (drawn over the kept map of the others
+    // every frame), then it is still again and the whole map is kept.
+    int redrawnFrames = 0;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        redrawnFrames += renderer->shadowMapRedrawn() ? 1 : 0;
+    }
+    EXPECT_GT(redrawnFrames, 0);
+    EXPECT_LT(redrawnFrames, 40);
     EXPECT_FALSE(renderer->shadowMapRedrawn());
+    EXPECT_EQ(frame().rgba, moved.rgba) << "the same picture throughout";
     sunTurn.setLocalEulerAngles({80.f, 0.f, 0.f});
     frame();
     EXPECT_TRUE(renderer->shadowMapRedrawn()) << "the sun turned";

@@ -70,6 +70,8 @@ bool ShadowPass::init(std::string& error) {
 ShadowPass::~ShadowPass() {
     glDeleteFramebuffers(1, &fbo_);
     glDeleteTextures(1, &map_.texture);
+    glDeleteFramebuffers(1, &staticFbo_);
+    glDeleteTextures(1, &staticTexture_);
     if (program_) glDeleteProgram(program_);
 }
 
@@ -154,14 +156,39 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         it.mesh = meshForSize(*it.p, glm::length(it.p->world.extents) * perTexel);
         batches.gpuMesh(*it.mesh);
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.meshId() < b.meshId(); });
+    // Static casters first, dynamic ones (moved in the last half second or so) after them; by
+    // mesh inside each part, so that one mesh's casters make one draw.
+    constexpr std::uint64_t kStillFrames = 30;
+    ++frame_;
+    for (const Item& it : items) {
+        auto [pos, added] = tracks_.try_emplace(it.p->source);
+        Track& t = pos->second;
+        if (!added && (t.mesh != it.meshId() || std::memcmp(&t.instance, &it.p->instance, sizeof(float) * 12) != 0))
+            t.moved = frame_;
+        t.instance = it.p->instance;
+        t.mesh = it.meshId();
+        t.seen = frame_;
+    }
+    if (tracks_.size() > items.size() * 2 + 64)
+        std::erase_if(tracks_, [&](const auto& kv) { return kv.second.seen != frame_; });
+    auto dynamic = [&](const Item& it) {
+        const Track& t = tracks_[it.p->source];
+        return t.moved != 0 && frame_ - t.moved < kStillFrames;
+    };
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        const bool da = dynamic(a), db = dynamic(b);
+        return da != db ? db : a.meshId() < b.meshId();
+    });
+    const size_t firstDynamic = static_cast<size_t>(
+        std::find_if(items.begin(), items.end(), [&](const Item& it) { return dynamic(it); }) - items.begin());
 
-    // What the map would be drawn from; the same as last time: last time's map is this one.
+    // What the static map would be drawn from; the same as last time: last time's map is this one.
     std::vector<float>& from = scratchFrom_;
     from.clear();
     from.push_back(static_cast<float>(size));
     from.insert(from.end(), glm::value_ptr(lightViewProj), glm::value_ptr(lightViewProj) + 16);
-    for (const Item& it : items) {
+    for (size_t i = 0; i < firstDynamic; ++i) {
+        const Item& it = items[i];
         float id[2];
         const std::uint64_t mesh = it.meshId();
         std::memcpy(id, &mesh, sizeof id);
@@ -171,21 +198,21 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         from.insert(from.end(), in.row1, in.row1 + 4);
         from.insert(from.end(), in.row2, in.row2 + 4);
     }
-    if (fbo_ && size_ == size && from.size() == drawnFrom_.size() &&
-        std::memcmp(from.data(), drawnFrom_.data(), from.size() * sizeof(float)) == 0) {
-        map_.valid = true;
-        stats.shadowPass = true;
-        return;
-    }
+    const bool sameSize = fbo_ && size_ == size;
+    const bool staticSame = sameSize && from.size() == drawnFrom_.size() &&
+                            std::memcmp(from.data(), drawnFrom_.data(), from.size() * sizeof(float)) == 0;
+    const bool anyDynamic = firstDynamic < items.size();
+    map_.valid = true;
+    stats.shadowPass = true;
+    if (staticSame && !anyDynamic && !dynamicDrawn_) return;  // last frame's map is this frame's
     std::swap(drawnFrom_, scratchFrom_);
 
-    if (!fbo_ || size_ != size) {
-        if (!fbo_) {
-            glGenFramebuffers(1, &fbo_);
-            glGenTextures(1, &map_.texture);
+    auto makeMap = [&](GLuint& fbo, GLuint& tex) {
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenTextures(1, &tex);
         }
-        size_ = size;
-        glBindTexture(GL_TEXTURE_2D, map_.texture);
+        glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -195,19 +222,23 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map_.texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
+    };
+    if (!sameSize) {
+        size_ = size;
+        makeMap(fbo_, map_.texture);
+        makeMap(staticFbo_, staticTexture_);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+
     glViewport(0, 0, size, size);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     // Faces turned away from the sun are left out: a closed shape's front faces cast the same
     // shadow, at half the work.
     glEnable(GL_CULL_FACE);
@@ -217,13 +248,34 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     glPolygonOffset(1.5f, 3.f);
     glUseProgram(program_);
     glUniformMatrix4fv(lightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-
     batches.upload(items);
-    size_t start = 0;
-    while (start < items.size()) {
+
+    if (!staticSame) {
+        glBindFramebuffer(GL_FRAMEBUFFER, staticFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawItems(0, firstDynamic, batches, stats);
+    }
+    // The frame's map: the static one, then the dynamic casters over it (the nearer depth wins
+    // either way, so the map is the same as drawing them all at once).
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    drawItems(firstDynamic, items.size(), batches, stats);
+    dynamicDrawn_ = anyDynamic;
+
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    redrawn_ = true;
+}
+
+void ShadowPass::drawItems(size_t from, size_t to, Batches& batches, FrameStats& stats) {
+    size_t start = from;
+    while (start < to) {
         size_t end = start + 1;
-        while (end < items.size() && items[end].meshId() == items[start].meshId()) ++end;
-        if (const GpuMesh* g = batches.findMesh(items[start].meshId())) {
+        while (end < to && items_[end].meshId() == items_[start].meshId()) ++end;
+        if (const GpuMesh* g = batches.findMesh(items_[start].meshId())) {
             glBindVertexArray(g->vao);
             batches.bindInstances(start, 3);  // the transform rows only
             const auto count = static_cast<GLsizei>(end - start);
@@ -233,12 +285,6 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         }
         start = end;
     }
-    glBindVertexArray(0);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_CULL_FACE);
-    map_.valid = true;
-    redrawn_ = true;
-    stats.shadowPass = true;
 }
 
 } // namespace tov::gl

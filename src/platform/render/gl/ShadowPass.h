@@ -4,8 +4,11 @@
 // the texel grid so that edges stay steady while things move; small casters are drawn in their
 // coarse versions. Fitted to the view, the box shrinks to the part of the level the cameras see
 // (their frusta, clipped to what they have in view): the same map size then gives sharper
-// shadows. The map is drawn again only when it would come out different (a caster moved or
-// changed detail, the light or the box changed); otherwise last frame's map is used as it is.
+// shadows. Casters that moved lately (path followers, doors) are dynamic; the others are static
+// and drawn into a cached depth map of their own, again only when that would come out different
+// (one of them changed, the light or the box changed). The frame's map is the static map with
+// the dynamic casters drawn over it; with no dynamic caster and nothing changed, last frame's map
+// is used as it is.
 // The scene pass reads the result (ShadowMap) with a filtered comparison.
 
 #include "platform/Math.h"
@@ -14,11 +17,13 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tov {
 
 class Camera;
+class MeshRenderer;
 struct FrameStats;
 struct SceneLighting;
 
@@ -61,8 +66,21 @@ private:
     bool redrawn_ = false;
     ShadowMap map_;
     std::vector<Item> items_;
-    // What the map in the texture was drawn from: the box, then each caster's mesh and transform.
+    // The static casters' map.
+    GLuint staticFbo_ = 0, staticTexture_ = 0;
+    bool dynamicDrawn_ = false;  // the frame's map holds dynamic casters too
+    // What the static map was drawn from: the box, then each caster's mesh and transform.
     std::vector<float> drawnFrom_, scratchFrom_;
+    // When each caster last moved, to tell the dynamic ones.
+    struct Track {
+        Instance instance;
+        std::uint64_t mesh = 0;
+        std::uint64_t moved = 0, seen = 0;
+    };
+    std::unordered_map<const MeshRenderer*, Track> tracks_;
+    std::uint64_t frame_ = 0;
+
+    void drawItems(size_t from, size_t to, Batches& batches, FrameStats& stats);
 };
 
 } // namespace gl
