@@ -130,11 +130,20 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         }
         Box2 all;
         all.add(boxLo, boxHi);
-        const Box2 fitted = intersect(seen, all);
+        Box2 fitted = intersect(seen, all);
         if (!fitted.empty()) {
             boxLo = fitted.lo;
             boxHi = fitted.hi;
         }
+        // Out to a grid of about a sixteenth of the box (a power of two, so that it stays put
+        // too): things moving about leave the box, and so the kept map, as it is until they
+        // cross a grid line.
+        const float across = std::max({boxHi.x - boxLo.x, boxHi.y - boxLo.y, mx.z - mn.z, 1e-3f});
+        const float grid = std::exp2(std::ceil(std::log2(across / 16.f)));
+        boxLo = glm::floor(boxLo / grid) * grid;
+        boxHi = glm::ceil(boxHi / grid) * grid;
+        mn.z = std::floor(mn.z / grid) * grid;
+        mx.z = std::ceil(mx.z / grid) * grid;
     }
     const int size = configuredSize_ > 0 ? configuredSize_ : lighting.shadowResolution;
     // Steady edges while things move: the box grows in whole steps and sits on the texel grid.
@@ -177,7 +186,9 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     };
     std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
         const bool da = dynamic(a), db = dynamic(b);
-        return da != db ? db : a.meshId() < b.meshId();
+        if (da != db) return db;
+        // the prepared order inside a mesh: the same casters come in the same order every frame
+        return a.meshId() != b.meshId() ? a.meshId() < b.meshId() : a.p < b.p;
     });
     const size_t firstDynamic = static_cast<size_t>(
         std::find_if(items.begin(), items.end(), [&](const Item& it) { return dynamic(it); }) - items.begin());
