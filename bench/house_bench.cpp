@@ -5,6 +5,7 @@
 //
 //   House/low|medium|high   the game's renderer at each graphics preset (auto: low on a
 //                           software rasteriser, high elsewhere)
+//   House/low_still         low without advancing the game (the shadow map is kept)
 //   House/low_no_shadow     low with the sun's shadow off: what the shadow costs
 //   House/high_still        high without advancing the game: nothing moves, the shadow map is kept
 //   Plain/floor             the triangles the main camera draws, one draw call, no extras
@@ -112,6 +113,7 @@ void plainRef(benchmark::State& state, int samples, bool shadow) {
 }
 
 void BM_Low(benchmark::State& s) { house(s, GraphicsQuality::Low, true); }
+void BM_LowStill(benchmark::State& s) { house(s, GraphicsQuality::Low, false); }
 void BM_LowNoShadow(benchmark::State& s) { house(s, GraphicsQuality::Low, true, false); }
 void BM_Medium(benchmark::State& s) { house(s, GraphicsQuality::Medium, true); }
 void BM_High(benchmark::State& s) { house(s, GraphicsQuality::High, true); }
@@ -122,6 +124,7 @@ void BM_PlainMs4Shadow(benchmark::State& s) { plainRef(s, 4, true); }
 } // namespace
 
 BENCHMARK(BM_Low)->Name("House/low")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LowStill)->Name("House/low_still")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LowNoShadow)->Name("House/low_no_shadow")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Medium)->Name("House/medium")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_High)->Name("House/high")->Unit(benchmark::kMillisecond)->UseRealTime();
