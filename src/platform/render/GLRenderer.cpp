@@ -248,6 +248,11 @@ std::unique_ptr<GLRenderer> GLRenderer::create(std::string& error, const GLRende
 
 void GLRenderer::setQuality(GraphicsQuality choice) {
     const QualityPreset p = qualityPreset(resolveQuality(choice, impl_->rendererName));
+    if (choice == GraphicsQuality::Auto)
+        Log::info(std::string("Graphics quality auto: ") + qualityName(p.level) +
+                  (isSoftwareRasteriser(impl_->rendererName) ? " (software rasteriser)" : ""));
+    else
+        Log::info(std::string("Graphics quality ") + qualityName(p.level));
     impl_->apply(p, p.multisample);
 }
 
