@@ -98,6 +98,7 @@ void house(benchmark::State& state, GraphicsQuality q, bool moving, bool shadows
     if (light) light->shadows = true;
     state.counters["triangles/frame"] = static_cast<double>(renderer->lastFrame().triangles);
     state.counters["draw calls"] = renderer->lastFrame().drawCalls;
+    state.counters["cameras"] = static_cast<double>(renderer->lastFrame().cameras.size());
     state.counters["shadow redraws"] = benchmark::Counter(redrawn, benchmark::Counter::kAvgIterations);
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
