@@ -1,12 +1,17 @@
 // Frame time of a toy town of 5,000 primitives (cubes, spheres and cylinders on a ground plane, a
 // sun with shadows) at 1280 x 720, off screen (the benchmark sets SDL_VIDEODRIVER=offscreen):
 //
-//   OurRenderer/...   the game's GLRenderer drawing the scene (shadow map, sky, instanced batches),
-//                     without and with 4x multisampling, and without the shadow
-//   PlainGL           a minimal program in the same context: every triangle of the same scene
-//                     transformed once into one vertex buffer, one draw call, a one-light shader
-//   PlainGLSameDetail the same minimal program with the coarser versions of the round shapes that
-//                     our renderer picks for small objects: the same picture, plain pipeline
+//   Preset/low|medium|high  the game's GLRenderer at each graphics preset (what the settings panel
+//                     offers; auto picks low on a software rasteriser, high elsewhere)
+//   OurRenderer/...   the same renderer with hand-picked multisampling and shadow, as before
+//   Plain/...         a minimal program in the same context: every triangle our renderer draws for
+//                     the camera (the coarser versions of small round shapes included), transformed
+//                     once into one vertex buffer, one draw call; with the same features where the
+//                     name says so: ms4 = 4x multisampling, shadow = a 2048 x 2048 depth pass of
+//                     the same triangles read with four filtered taps
+//   PlainGL           the full-detail triangles in one draw (more triangles than any preset draws)
+//
+// Like with like: Preset/high against Plain/ms4_shadow, Preset/low against Plain/floor.
 //
 // Every iteration ends with glFinish, so the time is the whole frame, not just its submission.
 
@@ -19,10 +24,14 @@
 #include "platform/render/Light.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Quality.h"
 #include "platform/render/RenderWorld.h"
+
+#include "plain_gl.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cstdio>
@@ -30,6 +39,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,126 +145,86 @@ void ourRenderer(benchmark::State& state, int samples, bool shadows) {
     g_world->sun->shadows = true;
 }
 
+void preset(benchmark::State& state, GraphicsQuality q) {
+    std::string error;
+    GLRendererOptions opts;
+    opts.quality = q;
+    auto renderer = GLRenderer::create(error, opts);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    renderer->render(nullptr);
+    glFinish();
+    for (auto _ : state) {
+        renderer->render(nullptr);
+        glFinish();
+    }
+    report(state, renderer->lastFrame().triangles);
+    state.counters["draw calls"] = renderer->lastFrame().drawCalls;
+    state.counters["samples"] = renderer->preset().multisample;
+}
+
+// The town stands still, so the shadow map is drawn once and kept; MovingCaster moves one
+// caster every frame, so the map is drawn every frame (the worst case of the cache).
+void presetMoving(benchmark::State& state, GraphicsQuality q) {
+    std::string error;
+    GLRendererOptions opts;
+    opts.quality = q;
+    auto renderer = GLRenderer::create(error, opts);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    MeshRenderer* mover = drawableRenderers(*g_world->engine).front();
+    const Vec3 home = mover->transform().position();
+    int i = 0;
+    for (auto _ : state) {
+        mover->transform().setPosition(home + Vec3(0.f, 0.f, 0.01f * static_cast<float>(++i % 2)));
+        renderer->render(nullptr);
+        glFinish();
+    }
+    mover->transform().setPosition(home);
+    report(state, renderer->lastFrame().triangles);
+}
+
+void BM_PresetLow(benchmark::State& state) { preset(state, GraphicsQuality::Low); }
+void BM_PresetMedium(benchmark::State& state) { preset(state, GraphicsQuality::Medium); }
+void BM_PresetHigh(benchmark::State& state) { preset(state, GraphicsQuality::High); }
+void BM_PresetLowMovingCaster(benchmark::State& state) { presetMoving(state, GraphicsQuality::Low); }
+void BM_PresetHighMovingCaster(benchmark::State& state) { presetMoving(state, GraphicsQuality::High); }
+
 void BM_OurRenderer(benchmark::State& state) { ourRenderer(state, 0, true); }
 void BM_OurRendererMultisample4(benchmark::State& state) { ourRenderer(state, 4, true); }
 void BM_OurRendererNoShadows(benchmark::State& state) { ourRenderer(state, 0, false); }
 
 // ----------------------------------------------------------------------------- the plain program
 
-const char* kPlainVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec3 aColor;
-uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vColor;
-void main() {
-    vNormal = aNormal;
-    vColor = aColor;
-    gl_Position = uViewProj * vec4(aPos, 1.0);
-}
-)";
-const char* kPlainFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vColor;
-uniform vec3 uLight;
-out vec4 outColor;
-void main() { outColor = vec4(vColor * (0.35 + 0.65 * max(dot(normalize(vNormal), uLight), 0.0)), 1.0); }
-)";
-
-GLuint plainShader(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
+void plainGL(benchmark::State& state, bool fullDetail, int samples, bool shadow) {
+    plain::plainGL(state, *g_world->engine, *g_world->camera, *g_world->sun, fullDetail, samples, shadow);
 }
 
-/// The version of a renderer's mesh that our renderer draws for the main camera: the size
-/// measure the renderer documents (the bounding box's diagonal in pixels) through Mesh::lodFor.
-const Mesh& sameDetail(const MeshRenderer& r) {
-    const Camera& cam = *g_world->camera;
-    const Bounds b = r.bounds();
-    const float depth = glm::dot(b.center - cam.transform().position(), cam.transform().forward());
-    const float pixels = 2.f * glm::length(b.extents) * cam.projectionMatrix()[1][1] * Screen::height() * 0.5f / std::max(depth, 1e-3f);
-    const auto* lod = r.mesh.mesh->lodFor(pixels);
-    return lod ? **lod : *r.mesh.mesh;
-}
-
-void plainGL(benchmark::State& state, bool fullDetail) {
-    // Every triangle of the scene, transformed to world space once, in one buffer.
-    std::vector<float> verts;
-    for (MeshRenderer* r : drawableRenderers(*g_world->engine)) {
-        const Mesh& m = fullDetail ? *r->mesh.mesh : sameDetail(*r);
-        const Mat4& M = r->transform().localToWorldMatrix();
-        const glm::mat3 N = glm::transpose(glm::inverse(glm::mat3(M)));
-        for (std::uint32_t idx : m.indices) {
-            const Vec3 p = Vec3(M * Vec4(m.positions[idx], 1.f));
-            const Vec3 n = glm::normalize(N * m.normals[idx]);
-            verts.insert(verts.end(), {p.x, p.y, p.z, n.x, n.y, n.z, r->color.r, r->color.g, r->color.b});
-        }
-    }
-    GLuint prog = glCreateProgram();
-    GLuint vs = plainShader(GL_VERTEX_SHADER, kPlainVertex), fs = plainShader(GL_FRAGMENT_SHADER, kPlainFragment);
-    glAttachShader(prog, vs);
-    glAttachShader(prog, fs);
-    glLinkProgram(prog);
-    GLint ok = 0;
-    glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        state.SkipWithError("the plain shader did not link");
-        return;
-    }
-    GLuint vao, vbo;
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &vbo);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STATIC_DRAW);
-    for (GLuint a = 0; a < 3; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, 9 * sizeof(float), reinterpret_cast<void*>(a * 3 * sizeof(float)));
-    }
-    const Camera& cam = *g_world->camera;
-    const Mat4 viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
-    const Vec3 light = -glm::normalize(g_world->sun->transform().forward());
-    glUseProgram(prog);
-    glUniformMatrix4fv(glGetUniformLocation(prog, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(glGetUniformLocation(prog, "uLight"), 1, glm::value_ptr(light));
-    const auto vertexCount = static_cast<GLsizei>(verts.size() / 9);
-
-    auto frame = [&] {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, Screen::width(), Screen::height());
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
-        glClearColor(0.6f, 0.75f, 0.9f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(prog);
-        glBindVertexArray(vao);
-        glDrawArrays(GL_TRIANGLES, 0, vertexCount);
-        glFinish();
-    };
-    frame();
-    for (auto _ : state) frame();
-    report(state, vertexCount / 3);
-    glDeleteBuffers(1, &vbo);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(prog);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-}
-
-void BM_PlainGL(benchmark::State& state) { plainGL(state, true); }
-void BM_PlainGLSameDetail(benchmark::State& state) { plainGL(state, false); }
+void BM_PlainGL(benchmark::State& state) { plainGL(state, true, 0, false); }
+void BM_PlainFloor(benchmark::State& state) { plainGL(state, false, 0, false); }
+void BM_PlainMs4(benchmark::State& state) { plainGL(state, false, 4, false); }
+void BM_PlainShadow(benchmark::State& state) { plainGL(state, false, 0, true); }
+void BM_PlainMs4Shadow(benchmark::State& state) { plainGL(state, false, 4, true); }
 
 } // namespace
 
+BENCHMARK(BM_PresetLow)->Name("Preset/low")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresetMedium)->Name("Preset/medium")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresetHigh)->Name("Preset/high")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresetLowMovingCaster)->Name("Preset/low_moving_caster")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PresetHighMovingCaster)->Name("Preset/high_moving_caster")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainFloor)->Name("Plain/floor")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainMs4)->Name("Plain/ms4")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainShadow)->Name("Plain/shadow")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainMs4Shadow)->Name("Plain/ms4_shadow")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurRendererMultisample4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OurRendererNoShadows)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainGL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PlainGLSameDetail)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     // Off screen, whatever the machine has: the numbers must not depend on a desktop.

@@ -182,6 +182,13 @@ def main_menu():
                sprite="button_blue", caption_key="legal_button", caption_size=32),
         back_button(),
     ]
+    # Graphics quality: each press steps the stored choice on (the switch shows it on the button).
+    quality = button("Quality Button", rect((0.5, 0.5), None, (0, 0.5), (0, -300), (320, 100)),
+                     [action(h + "Settings Panel/Card/Quality Button", "GraphicsQualitySwitch", "next")],
+                     sprite="button_blue", caption="Auto", caption_size=34)
+    quality["components"].append({"type": "GraphicsQualitySwitch"})
+    settings += [label("Quality Label", rect((0.5, 0.5), None, (1, 0.5), (-40, -300), (500, 100)), "Graphics", 44, INK,
+                       "MiddleRight"), quality]
 
     lobby_note = "help_hint_network_text"
     objects = [
@@ -215,7 +222,7 @@ def main_menu():
                [label("Caption", stretch(), "", 54, (1, 1, 1, 1), style="Bold", key="join_multiplayer")]),
             back_button(),
         ], active=False),
-        card("Settings Panel", (1400, 860), settings),
+        card("Settings Panel", (1400, 1000), settings),
         card("Impressum Panel", (1400, 860), [
             label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 90)), "", 56, INK, style="Bold",
                   key="legal_button"),

@@ -124,6 +124,7 @@ int runGame(const Options& options) {
             Log::error(error);
             return 1;
         }
+        if (options.quality) engine.get<RenderSystem>().forceQuality(options.quality);
         Renderer& renderer = engine.get<RenderSystem>().renderer();
         if (window)
             Log::info("Window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +

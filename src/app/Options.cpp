@@ -46,6 +46,8 @@ std::string usageText() {
            "  --size WxH             window size in pixels, each 16..16384 (default 1280x720)\n"
            "  --vsync on|off         wait for the display between frames (default on)\n"
            "  --screenshot FILE.png  save the last frame as a PNG picture (needs --frames)\n"
+           "  --quality Q            graphics for this run: auto, low, medium or high (default: the\n"
+           "                         settings panel's choice, first auto)\n"
            "  --seed N               seed the random generator with N (0 or more); without it runs with a\n"
            "                         fixed step (--fixed-dt, or --headless) use 1, other runs a fresh seed\n"
            "  --bot-speed F          the built-in player's speed (1 default, 0.5 half as fast)\n"
@@ -214,6 +216,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.targets = static_cast<int>(n);
+        } else if (a == "--quality") {
+            if (!value(v)) return false;
+            out.quality = parseQuality(v);
+            if (!out.quality) {
+                error = "--quality must be auto, low, medium or high, not '" + v + "'";
+                return false;
+            }
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return false;

@@ -3,6 +3,7 @@
 
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/render/Quality.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,7 @@ struct Options {
     int windowHeight = 720;
     bool vsync = true;               // --vsync on|off
     std::optional<std::string> screenshot;  // --screenshot FILE.png: the last frame, after --frames N
+    std::optional<GraphicsQuality> quality;  // --quality: this run's graphics preset, whatever is stored
     // playing
     std::optional<std::string> level;  // --level NAME: start that level in single player
     bool autoplay = false;             // --autoplay: the built-in player plays the round, then the game ends

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
+#include "platform/Prefs.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
 #include "platform/render/Camera.h"
@@ -468,6 +469,161 @@ TEST_F(GLRendererTest, SunShadowsDarkenWhatLiesBehindACaster) {
     EXPECT_FALSE(renderer->lastFrame().shadowPass) << "nothing casts: no shadow map is drawn";
 }
 
+// The shadow map is drawn only when it would change: a still scene keeps last frame's map, a
+// moved caster, a turned sun or a new preset draw it again; the picture is the same either way.
+TEST_F(GLRendererTest, TheShadowMapIsRedrawnOnlyWhenSomethingChanged) {
+    engine.findObjectOfType<Light>()->intensity = 1.2f;
+    Transform& sunTurn = engine.findObjectOfType<Light>()->transform();
+    sunTurn.setLocalEulerAngles({90.f, 0.f, 0.f});
+    engine.findObjectOfType<RenderSettings>()->ambientIntensity = 0.3f;
+    engine.findObjectOfType<RenderSettings>()->shadowStrength = 1.f;
+    Camera* cam = camera({0, 8, -8}, {45, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+    thing("plane", {0, 0, 0}, 1.f, {0.8f, 0.8f, 0.8f, 1.f});
+    MeshRenderer* roof = thing("cube", {0, 3, 0}, 2.f, {0.8f, 0.8f, 0.8f, 1.f});
+    roof->castShadows = true;
+    const Image first = frame();
+    EXPECT_TRUE(renderer->shadowMapRedrawn());
+    const Image still = frame();
+    EXPECT_FALSE(renderer->shadowMapRedrawn()) << "nothing moved: the map is kept";
+    EXPECT_TRUE(renderer->lastFrame().shadowPass);
+    EXPECT_EQ(still.rgba, first.rgba) << "the kept map gives the same picture";
+
+    roof->transform().setPosition({1.5f, 3, 0});
+    const Image moved = frame();
+    EXPECT_TRUE(renderer->shadowMapRedrawn()) << "a caster moved";
+    EXPECT_GT(at(moved, *cam, {0, 0, 0})[0], at(first, *cam, {0, 0, 0})[0] + 40) << "the shadow went with it";
+    // A caster that moved counts as moving for a while (drawn over the kept map of the others
+    // every frame), then it is still again and the whole map is kept.
+    int redrawnFrames = 0;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        redrawnFrames += renderer->shadowMapRedrawn() ? 1 : 0;
+    }
+    EXPECT_GT(redrawnFrames, 0);
+    EXPECT_LT(redrawnFrames, 40);
+    EXPECT_FALSE(renderer->shadowMapRedrawn());
+    EXPECT_EQ(frame().rgba, moved.rgba) << "the same picture throughout";
+    sunTurn.setLocalEulerAngles({80.f, 0.f, 0.f});
+    frame();
+    EXPECT_TRUE(renderer->shadowMapRedrawn()) << "the sun turned";
+    renderer->setQuality(GraphicsQuality::Low);
+    frame();
+    EXPECT_TRUE(renderer->shadowMapRedrawn()) << "another map size";
+}
+
+// Low and medium fit the map to what the camera sees; the shadow is where it was at high, also
+// for a caster far outside the view (its shadow falls into it) and at the view's edge.
+TEST_F(GLRendererTest, EveryPresetShadesTheSamePlaces) {
+    engine.findObjectOfType<Light>()->intensity = 1.2f;
+    engine.findObjectOfType<Light>()->transform().setLocalEulerAngles({45.f, 0.f, 0.f});
+    engine.findObjectOfType<RenderSettings>()->ambientIntensity = 0.3f;
+    engine.findObjectOfType<RenderSettings>()->shadowStrength = 1.f;
+    Camera* cam = camera({0, 6, -6}, {45, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+    thing("plane", {0, 0, 0}, 10.f, {0.8f, 0.8f, 0.8f, 1.f});  // a ground far larger than the view
+    // A tall post behind the view: the sun (from behind, 45 degrees down) throws its shadow
+    // forward into the view.
+    MeshRenderer* post = thing("cube", {0, 0, 0}, 1.f, {0.8f, 0.8f, 0.8f, 1.f});
+    post->transform().setLocalScale({1.f, 24.f, 1.f});
+    post->transform().setPosition({0.f, 0.f, -12.f});
+    post->castShadows = true;
+    for (MeshRenderer* far : {thing("cube", {40, 1, 40}, 2.f, {1, 1, 1, 1}), thing("cube", {-40, 1, -40}, 2.f, {1, 1, 1, 1})})
+        far->castShadows = true;  // casters far from the view stretch the whole-scene box
+    const Vec3 inShadow(0.f, 0.f, 0.f), sunny(2.5f, 0.f, 0.f);
+    for (GraphicsQuality q : {GraphicsQuality::High, GraphicsQuality::Medium, GraphicsQuality::Low}) {
+        SCOPED_TRACE(qualityName(q));
+        renderer->setQuality(q);
+        const Image img = frame();
+        EXPECT_GT(at(img, *cam, sunny)[0], at(img, *cam, inShadow)[0] + 40) << "the post's shadow reaches the view";
+    }
+}
+
+TEST_F(GLRendererTest, PresetsSetMultisamplingAndAutoFollowsTheDriver) {
+    const bool software = isSoftwareRasteriser(renderer->description());
+    struct Case {
+        GraphicsQuality choice;
+        GraphicsQuality level;
+        bool multisampled;
+    };
+    const Case cases[] = {
+        {GraphicsQuality::Low, GraphicsQuality::Low, false},
+        {GraphicsQuality::Medium, GraphicsQuality::Medium, false},
+        {GraphicsQuality::High, GraphicsQuality::High, true},
+        {GraphicsQuality::Auto, software ? GraphicsQuality::Low : GraphicsQuality::High, !software},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qualityName(c.choice));
+        renderer->setQuality(c.choice);
+        EXPECT_EQ(renderer->preset().level, c.level);
+        EXPECT_EQ(renderer->multisample() > 1, c.multisampled);
+        frame();  // draws with it
+    }
+}
+
+TEST(RenderSystemTest, FollowsTheStoredQualityUnlessARunForcesOne) {
+    struct Recorder : Renderer {
+        std::vector<GraphicsQuality> got;
+        void render(const UiDrawList*) override {}
+        bool capture(Image&) override { return false; }
+        std::string description() const override { return "recorder"; }
+        void setQuality(GraphicsQuality q) override { got.push_back(q); }
+    };
+    Prefs::deleteKey(kGraphicsQualityKey);
+    Engine engine;
+    auto rec = std::make_unique<Recorder>();
+    Recorder* r = rec.get();
+    auto& rs = engine.add<RenderSystem>(std::move(rec));
+    engine.step(0.02f);
+    engine.step(0.02f);
+    EXPECT_EQ(r->got, std::vector<GraphicsQuality>{GraphicsQuality::Auto}) << "absent: auto, handed over once";
+    Prefs::setInt(kGraphicsQualityKey, 2);
+    engine.step(0.02f);
+    EXPECT_EQ(r->got.back(), GraphicsQuality::Medium) << "a change shows in the next frame";
+    Prefs::setInt(kGraphicsQualityKey, 99);
+    engine.step(0.02f);
+    EXPECT_EQ(r->got.back(), GraphicsQuality::Auto) << "a damaged value counts as auto";
+    rs.forceQuality(GraphicsQuality::High);
+    Prefs::setInt(kGraphicsQualityKey, 1);
+    engine.step(0.02f);
+    EXPECT_EQ(r->got.back(), GraphicsQuality::High);
+    EXPECT_EQ(r->got.size(), 4u);
+    Prefs::deleteKey(kGraphicsQualityKey);
+}
+
+TEST(GraphicsQualityTest, NamesDetectionAndPresets) {
+    for (GraphicsQuality q : {GraphicsQuality::Auto, GraphicsQuality::Low, GraphicsQuality::Medium, GraphicsQuality::High}) {
+        EXPECT_EQ(parseQuality(qualityName(q)), q);
+        EXPECT_EQ(qualityFromInt(static_cast<int>(q)), q);
+    }
+    EXPECT_EQ(parseQuality("ultra"), std::nullopt);
+    EXPECT_EQ(parseQuality("High"), std::nullopt);
+    EXPECT_EQ(qualityFromInt(-1), GraphicsQuality::Auto);
+    EXPECT_EQ(qualityFromInt(4), GraphicsQuality::Auto);
+    struct Driver {
+        const char* name;
+        bool software;
+    };
+    const Driver drivers[] = {
+        {"llvmpipe (LLVM 15.0.7, 256 bits)", true},
+        {"softpipe", true},
+        {"Google SwiftShader", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Driver& d : drivers) {
+        SCOPED_TRACE(d.name);
+        EXPECT_EQ(isSoftwareRasteriser(d.name), d.software);
+        EXPECT_EQ(resolveQuality(GraphicsQuality::Auto, d.name), d.software ? GraphicsQuality::Low : GraphicsQuality::High);
+        EXPECT_EQ(resolveQuality(GraphicsQuality::Medium, d.name), GraphicsQuality::Medium);
+    }
+    EXPECT_EQ(qualityPreset(GraphicsQuality::High).multisample, 4);
+    EXPECT_EQ(qualityPreset(GraphicsQuality::High).shadowFitToView, false);
+    EXPECT_EQ(qualityPreset(GraphicsQuality::Low).multisample, 0);
+    EXPECT_LT(qualityPreset(GraphicsQuality::Low).shadowMapSize, 2048);
+    EXPECT_EQ(qualityPreset(GraphicsQuality::Low).shadowTaps, 1);
+}
+
 // ----------------------------------------------------------------------------- shader programs
 
 TEST(GLProgramTest, EveryBuiltInProgramAndMeshVariantLinks) {
@@ -487,6 +643,8 @@ TEST(GLProgramTest, EveryBuiltInProgramAndMeshVariantLinks) {
         {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n#define POINTS\n"},
         {sh::kMeshVert, sh::kMeshFrag, "#define SHADOWS\n#define POINTS\n"},
         {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n#define SHADOWS\n#define POINTS\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define SHADOWS\n#define ONE_TAP\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n#define SHADOWS\n#define POINTS\n#define ONE_TAP\n"},
         {sh::kShadowVert, sh::kShadowFrag, ""},
         {sh::kSkyVert, sh::kSkyFrag, ""},
         {sh::kUiVert, sh::kUiFrag, ""},

@@ -21,6 +21,9 @@
 #include "platform/Window.h"
 #include "platform/audio/Audio.h"
 #include "platform/render/GLRenderer.h"
+#include "platform/render/Quality.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "screens/LayoutChecks.h"
 #include "state/ApplicationState.h"
@@ -353,6 +356,28 @@ TEST_P(PanelShots, TextsOfThePanelsAreInTheLanguage) {
         EXPECT_EQ(go->getComponent<TextLabel>()->text, ApplicationState::getLocalizedString(c.key)) << c.path;
     }
     EXPECT_EQ(ApplicationState::playerName, ApplicationState::getLocalizedString("player_default_name"));
+}
+
+TEST_P(PanelShots, TheGraphicsButtonStepsTheStoredQuality) {
+    Prefs::deleteKey(kGraphicsQualityKey);
+    MainMenu& menu = startMenu();
+    menu.showSettingsMenu();
+    engine->advance(0.1f, 1.f / 60.f);
+    GameObject* go = GameObject::find("MainMenuCanvas/Settings Panel/Card/Quality Button");
+    ASSERT_NE(go, nullptr);
+    auto* caption = go->getComponentInChildren<TextLabel>();
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text, "Auto");
+    const std::pair<int, const char*> steps[] = {{1, "Low"}, {2, "Medium"}, {3, "High"}, {0, "Auto"}};
+    for (const auto& [value, text] : steps) {
+        go->getComponent<Button>()->click();
+        EXPECT_EQ(Prefs::getInt(kGraphicsQualityKey, -1), value);
+        EXPECT_EQ(caption->text, text);
+    }
+    go->getComponent<Button>()->click();
+    engine->advance(0.05f, 1.f / 60.f);
+    EXPECT_EQ(engine->get<RenderSystem>().quality(), GraphicsQuality::Low) << "the next frame draws with it";
+    Prefs::deleteKey(kGraphicsQualityKey);
 }
 
 /// The banner's holder and state on the current screen.

@@ -88,6 +88,9 @@ struct GLRenderer::Impl {
     gl::InterfacePass ui;
 
     int samples = 0;       // multisampling of the 3D passes (0: none)
+    int maxSamples = 0;    // what the driver allows
+    std::string rendererName;
+    QualityPreset preset;
     MsBuffer screenMs;     // where the screen cameras draw when multisampling
     GLuint screenFbo = 0;  // this frame's framebuffer of the screen cameras
     std::string description;
@@ -100,6 +103,7 @@ struct GLRenderer::Impl {
     void cameraPass(Camera& cam, const SceneLighting& lighting, FrameStats& stats);
     void uiPass(const UiDrawList& list, FrameStats& stats);
     void purge();
+    void apply(const QualityPreset& p, int multisample);
 };
 
 GLRenderer::Impl::~Impl() {
@@ -121,6 +125,8 @@ bool GLRenderer::Impl::init(std::string& error) {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     description = std::string("OpenGL ") + (version ? version : "?") + ", " + (rendererName ? rendererName : "?");
+    this->rendererName = rendererName ? rendererName : "";
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
 
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
@@ -128,6 +134,19 @@ bool GLRenderer::Impl::init(std::string& error) {
         return false;
     }
     return true;
+}
+
+void GLRenderer::Impl::apply(const QualityPreset& p, int multisample) {
+    preset = p;
+    const int n = std::min(multisample, maxSamples);
+    samples = n > 1 ? n : 0;
+    preset.multisample = samples;
+    if (!samples) {
+        freeMs(screenMs);
+        for (auto& [cam, t] : targets) freeMs(t.ms);
+    }
+    shadow.configure(p.shadowMapSize, p.shadowFitToView);
+    scene.setShadowTaps(p.shadowTaps);
 }
 
 Target& GLRenderer::Impl::target(const Camera* cam, int w, int h) {
@@ -219,12 +238,27 @@ GLRenderer::~GLRenderer() = default;
 std::unique_ptr<GLRenderer> GLRenderer::create(std::string& error, const GLRendererOptions& options) {
     std::unique_ptr<GLRenderer> r(new GLRenderer());
     if (!r->impl_->init(error)) return nullptr;
-    GLint maxSamples = 0;
-    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    const int samples = std::min(options.multisample, static_cast<int>(maxSamples));
-    r->impl_->samples = samples > 1 ? samples : 0;
+    if (options.quality) {
+        r->setQuality(*options.quality);
+    } else {
+        r->impl_->apply(qualityPreset(GraphicsQuality::High), options.multisample);
+    }
     return r;
 }
+
+void GLRenderer::setQuality(GraphicsQuality choice) {
+    const QualityPreset p = qualityPreset(resolveQuality(choice, impl_->rendererName));
+    if (choice == GraphicsQuality::Auto)
+        Log::info(std::string("Graphics quality auto: ") + qualityName(p.level) +
+                  (isSoftwareRasteriser(impl_->rendererName) ? " (software rasteriser)" : ""));
+    else
+        Log::info(std::string("Graphics quality ") + qualityName(p.level));
+    impl_->apply(p, p.multisample);
+}
+
+const QualityPreset& GLRenderer::preset() const { return impl_->preset; }
+
+bool GLRenderer::shadowMapRedrawn() const { return impl_->shadow.redrawn(); }
 
 std::string GLRenderer::description() const { return impl_->description; }
 
@@ -248,7 +282,7 @@ void GLRenderer::render(const UiDrawList* ui) {
         const SceneLighting lighting = resolveLighting(*engine);
         const std::vector<Camera*> cameras = Camera::inDrawOrder();
         im.batches.prepare(drawableRenderers(*engine));
-        if (!cameras.empty()) im.shadow.draw(lighting, im.batches, stats_);
+        if (!cameras.empty()) im.shadow.draw(lighting, im.batches, cameras, stats_);
         // Screen cameras draw into a multisampled buffer that is resolved onto the window before
         // the interface goes on top.
         im.screenFbo = 0;

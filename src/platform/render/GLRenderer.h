@@ -9,12 +9,15 @@
 #include "platform/render/Renderer.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tov {
 
+/// How the renderer starts; setQuality changes it later.
 struct GLRendererOptions {
     int multisample = 4;  // samples per pixel of the 3D view (smooth edges); 0 or 1: none
+    std::optional<GraphicsQuality> quality;  // when set: start with this preset instead (multisample ignored)
 };
 
 class GLRenderer : public Renderer {
@@ -28,8 +31,14 @@ public:
     /// Reads the window's back buffer (call before swapping).
     bool capture(Image& out) override;
     std::string description() const override;
+    /// Takes the preset of `choice` (Auto: Low on a software rasteriser, High elsewhere).
+    void setQuality(GraphicsQuality choice) override;
+    /// The preset in use (after create without a quality: High's, with the options' multisampling).
+    const QualityPreset& preset() const;
     /// Samples per pixel in use (0: no multisampling).
     int multisample() const;
+    /// Whether the last frame drew the shadow map (false: it kept the one before, or had none).
+    bool shadowMapRedrawn() const;
 
     /// The texture (OpenGL name) a render-to-texture camera drew into, 0 when it has none yet.
     unsigned cameraTexture(const Camera* camera) const;

@@ -7,6 +7,8 @@
 // GLRenderer (render/GLRenderer.h) does it with OpenGL; NullRenderer works out the same frame
 // (which camera draws what) without any graphics, for headless runs and tests.
 
+#include "platform/render/Quality.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,9 @@ public:
     virtual bool capture(Image& out) = 0;
     /// A one-line description ("OpenGL 4.5 (Core Profile) Mesa ... llvmpipe", "no graphics").
     virtual std::string description() const = 0;
+    /// Draws from the next frame on with the preset `choice` stands for (Auto: decided for the
+    /// driver). A renderer that draws nothing ignores it.
+    virtual void setQuality(GraphicsQuality choice) { (void)choice; }
     const FrameStats& lastFrame() const { return stats_; }
 
 protected:

@@ -79,6 +79,7 @@ void Batches::prepare(const std::vector<MeshRenderer*>& renderers) {
         gpuMesh(meshPtr);
         Prepared& p = prepared_.emplace_back();
         p.mesh = &meshPtr;
+        p.source = r;
         const Mat4& m = r->transform().localToWorldMatrix();
         for (int c = 0; c < 4; ++c) {
             p.instance.row0[c] = m[c][0];

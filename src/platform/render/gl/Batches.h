@@ -54,6 +54,7 @@ struct Prepared {
     std::shared_ptr<Sprite> texture;
     int layer = 0;
     bool casts = true;
+    const MeshRenderer* source = nullptr;  // who it stands for (the shadow pass tracks movement by it)
     Instance instance;
     Bounds world;
 };

@@ -51,6 +51,7 @@ ScenePass::MeshProgram* ScenePass::meshProgram(unsigned variant, std::string* er
     if (variant & kTextured) defines += "#define TEXTURED\n";
     if (variant & kShadows) defines += "#define SHADOWS\n";
     if (variant & kPoints) defines += "#define POINTS\n";
+    if (variant & kOneTap) defines += "#define ONE_TAP\n";
     std::string err;
     mp.prog = linkProgram(shaders::kMeshVert, shaders::kMeshFrag, defines, err);
     if (!mp.prog) {
@@ -174,7 +175,8 @@ int ScenePass::draw(Camera& cam, int x, int y, int w, int h, const SceneLighting
 
 void ScenePass::drawBatches(size_t from, size_t to, Batches& batches, FrameStats& stats) {
     bool blending = false, frontCcw = false;
-    const unsigned common = (passValues_.shadow->valid ? kShadows : 0u) | (passValues_.lighting->points.empty() ? 0u : kPoints);
+    const unsigned shadows = passValues_.shadow->valid ? (oneTap_ ? kShadows | kOneTap : kShadows) : 0u;
+    const unsigned common = shadows | (passValues_.lighting->points.empty() ? 0u : kPoints);
     size_t start = from;
     while (start < to) {
         const Prepared* first = items_[start].p;

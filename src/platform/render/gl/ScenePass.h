@@ -37,8 +37,11 @@ public:
     int draw(Camera& cam, int x, int y, int w, int h, const SceneLighting& lighting, const ShadowMap& shadow,
              Batches& batches, FrameStats& stats);
 
+    /// Filtered shadow-map taps per shadowed pixel: 4 (soft edges) or 1 (a single 2 x 2 blend).
+    void setShadowTaps(int taps) { oneTap_ = taps <= 1; }
+
 private:
-    enum Variant : unsigned { kTextured = 1, kShadows = 2, kPoints = 4, kVariantCount = 8 };
+    enum Variant : unsigned { kTextured = 1, kShadows = 2, kPoints = 4, kOneTap = 8, kVariantCount = 16 };
 
     struct MeshProgram {
         GLuint prog = 0;
@@ -68,6 +71,7 @@ private:
     } sky_;
     GLuint emptyVao_ = 0;  // the sky's triangle has no vertex data
     std::uint64_t pass_ = 0;
+    bool oneTap_ = false;
     PassValues passValues_;
     std::vector<Item> items_;
 };

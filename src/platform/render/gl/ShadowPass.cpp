@@ -2,6 +2,7 @@
 
 #include "platform/render/gl/ShadowPass.h"
 
+#include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/gl/Program.h"
@@ -12,9 +13,53 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tov::gl {
+
+namespace {
+
+// The six planes of the frustum of `m` (world to clip), pointing inwards.
+struct Frustum {
+    Vec4 planes[6];
+};
+
+Frustum frustumOf(const Mat4& m) {
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    return {{row(3) + row(0), row(3) - row(0), row(3) + row(1), row(3) - row(1), row(3) + row(2), row(3) - row(2)}};
+}
+
+bool touches(const Frustum& f, const Bounds& b) {
+    for (const Vec4& p : f.planes) {
+        const Vec3 n(p);
+        if (glm::dot(n, b.center) + p.w + glm::dot(glm::abs(n), b.extents) < 0.f) return false;
+    }
+    return true;
+}
+
+struct Box2 {
+    Vec2 lo{std::numeric_limits<float>::max()}, hi{-std::numeric_limits<float>::max()};
+    bool empty() const { return lo.x > hi.x || lo.y > hi.y; }
+    void add(Vec2 a, Vec2 b) {
+        lo = glm::min(lo, a);
+        hi = glm::max(hi, b);
+    }
+};
+
+Box2 intersect(const Box2& a, const Box2& b) {
+    Box2 r;
+    r.lo = glm::max(a.lo, b.lo);
+    r.hi = glm::min(a.hi, b.hi);
+    return r;
+}
+
+} // namespace
+
+void ShadowPass::configure(int mapSize, bool fitToView) {
+    configuredSize_ = mapSize;
+    fitToView_ = fitToView;
+}
 
 bool ShadowPass::init(std::string& error) {
     if (!(program_ = linkProgram(shaders::kShadowVert, shaders::kShadowFrag, "", error))) return false;
@@ -25,11 +70,15 @@ bool ShadowPass::init(std::string& error) {
 ShadowPass::~ShadowPass() {
     glDeleteFramebuffers(1, &fbo_);
     glDeleteTextures(1, &map_.texture);
+    glDeleteFramebuffers(1, &staticFbo_);
+    glDeleteTextures(1, &staticTexture_);
     if (program_) glDeleteProgram(program_);
 }
 
-void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, FrameStats& stats) {
+void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std::vector<Camera*>& cameras,
+                      FrameStats& stats) {
     map_.valid = false;
+    redrawn_ = false;
     if (!lighting.hasSun || !lighting.sunShadows) return;
     std::vector<Item>& items = items_;
     items.clear();
@@ -51,12 +100,57 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, FrameStat
         mn = glm::min(mn, c - e);
         mx = glm::max(mx, c + e);
     }
-    const int size = lighting.shadowResolution;
+    Vec2 boxLo(mn), boxHi(mx);
+    if (fitToView_) {
+        // Only what the cameras can see needs a shadow: per camera, its frustum's outline in
+        // light space clipped to the objects it has in view. A caster outside that box cannot
+        // shade a point inside it (the light's projection runs along z), so every caster still
+        // counts for the depth range.
+        Box2 seen;
+        for (const Camera* cam : cameras) {
+            const Mat4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
+            const Frustum fr = frustumOf(viewProj);
+            Box2 inView;
+            for (const Prepared& p : batches.prepared()) {
+                if (!touches(fr, p.world)) continue;
+                const Vec3 c = toLight * p.world.center;
+                const Vec3 e = absToLight * p.world.extents;
+                inView.add(Vec2(c - e), Vec2(c + e));
+            }
+            if (inView.empty()) continue;
+            const Mat4 inv = glm::inverse(viewProj);
+            Box2 outline;
+            for (int i = 0; i < 8; ++i) {
+                const Vec4 w = inv * Vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);
+                const Vec2 l(toLight * (Vec3(w) / w.w));
+                outline.add(l, l);
+            }
+            const Box2 part = intersect(outline, inView);
+            if (!part.empty()) seen.add(part.lo, part.hi);
+        }
+        Box2 all;
+        all.add(boxLo, boxHi);
+        Box2 fitted = intersect(seen, all);
+        if (!fitted.empty()) {
+            boxLo = fitted.lo;
+            boxHi = fitted.hi;
+        }
+        // Out to a grid of about a sixteenth of the box (a power of two, so that it stays put
+        // too): things moving about leave the box, and so the kept map, as it is until they
+        // cross a grid line.
+        const float across = std::max({boxHi.x - boxLo.x, boxHi.y - boxLo.y, mx.z - mn.z, 1e-3f});
+        const float grid = std::exp2(std::ceil(std::log2(across / 16.f)));
+        boxLo = glm::floor(boxLo / grid) * grid;
+        boxHi = glm::ceil(boxHi / grid) * grid;
+        mn.z = std::floor(mn.z / grid) * grid;
+        mx.z = std::ceil(mx.z / grid) * grid;
+    }
+    const int size = configuredSize_ > 0 ? configuredSize_ : lighting.shadowResolution;
     // Steady edges while things move: the box grows in whole steps and sits on the texel grid.
     const float step = 0.5f;
-    const Vec2 extent = glm::ceil((Vec2(mx) - Vec2(mn)) / step + 0.5f) * step;
+    const Vec2 extent = glm::ceil((boxHi - boxLo) / step + 0.5f) * step;
     const Vec2 texel = extent / static_cast<float>(size);
-    const Vec2 centre = glm::floor((Vec2(mx) + Vec2(mn)) * 0.5f / texel) * texel;
+    const Vec2 centre = glm::floor((boxHi + boxLo) * 0.5f / texel) * texel;
     const Vec2 lo = centre - extent * 0.5f, hi = centre + extent * 0.5f;
     const Mat4 lightViewProj = glm::orthoLH_NO(lo.x, hi.x, lo.y, hi.y, mn.z - 1.f, mx.z + 1.f) * Mat4(toLight);
     const Mat4 bias = glm::translate(Mat4(1.f), Vec3(0.5f)) * glm::scale(Mat4(1.f), Vec3(0.5f));
@@ -71,15 +165,65 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, FrameStat
         it.mesh = meshForSize(*it.p, glm::length(it.p->world.extents) * perTexel);
         batches.gpuMesh(*it.mesh);
     }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.meshId() < b.meshId(); });
+    // Static casters first, dynamic ones (moved in the last half second or so) after them; by
+    // mesh inside each part, so that one mesh's casters make one draw.
+    constexpr std::uint64_t kStillFrames = 30;
+    ++frame_;
+    for (const Item& it : items) {
+        auto [pos, added] = tracks_.try_emplace(it.p->source);
+        Track& t = pos->second;
+        if (!added && (t.mesh != it.meshId() || std::memcmp(&t.instance, &it.p->instance, sizeof(float) * 12) != 0))
+            t.moved = frame_;
+        t.instance = it.p->instance;
+        t.mesh = it.meshId();
+        t.seen = frame_;
+    }
+    if (tracks_.size() > items.size() * 2 + 64)
+        std::erase_if(tracks_, [&](const auto& kv) { return kv.second.seen != frame_; });
+    auto dynamic = [&](const Item& it) {
+        const Track& t = tracks_[it.p->source];
+        return t.moved != 0 && frame_ - t.moved < kStillFrames;
+    };
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        const bool da = dynamic(a), db = dynamic(b);
+        if (da != db) return db;
+        // the prepared order inside a mesh: the same casters come in the same order every frame
+        return a.meshId() != b.meshId() ? a.meshId() < b.meshId() : a.p < b.p;
+    });
+    const size_t firstDynamic = static_cast<size_t>(
+        std::find_if(items.begin(), items.end(), [&](const Item& it) { return dynamic(it); }) - items.begin());
 
-    if (!fbo_ || size_ != size) {
-        if (!fbo_) {
-            glGenFramebuffers(1, &fbo_);
-            glGenTextures(1, &map_.texture);
+    // What the static map would be drawn from; the same as last time: last time's map is this one.
+    std::vector<float>& from = scratchFrom_;
+    from.clear();
+    from.push_back(static_cast<float>(size));
+    from.insert(from.end(), glm::value_ptr(lightViewProj), glm::value_ptr(lightViewProj) + 16);
+    for (size_t i = 0; i < firstDynamic; ++i) {
+        const Item& it = items[i];
+        float id[2];
+        const std::uint64_t mesh = it.meshId();
+        std::memcpy(id, &mesh, sizeof id);
+        from.insert(from.end(), id, id + 2);
+        const Instance& in = it.p->instance;
+        from.insert(from.end(), in.row0, in.row0 + 4);
+        from.insert(from.end(), in.row1, in.row1 + 4);
+        from.insert(from.end(), in.row2, in.row2 + 4);
+    }
+    const bool sameSize = fbo_ && size_ == size;
+    const bool staticSame = sameSize && from.size() == drawnFrom_.size() &&
+                            std::memcmp(from.data(), drawnFrom_.data(), from.size() * sizeof(float)) == 0;
+    const bool anyDynamic = firstDynamic < items.size();
+    map_.valid = true;
+    stats.shadowPass = true;
+    if (staticSame && !anyDynamic && !dynamicDrawn_) return;  // last frame's map is this frame's
+    std::swap(drawnFrom_, scratchFrom_);
+
+    auto makeMap = [&](GLuint& fbo, GLuint& tex) {
+        if (!fbo) {
+            glGenFramebuffers(1, &fbo);
+            glGenTextures(1, &tex);
         }
-        size_ = size;
-        glBindTexture(GL_TEXTURE_2D, map_.texture);
+        glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -89,19 +233,23 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, FrameStat
         glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map_.texture, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
+    };
+    if (!sameSize) {
+        size_ = size;
+        makeMap(fbo_, map_.texture);
+        makeMap(staticFbo_, staticTexture_);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+
     glViewport(0, 0, size, size);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     // Faces turned away from the sun are left out: a closed shape's front faces cast the same
     // shadow, at half the work.
     glEnable(GL_CULL_FACE);
@@ -111,13 +259,34 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, FrameStat
     glPolygonOffset(1.5f, 3.f);
     glUseProgram(program_);
     glUniformMatrix4fv(lightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
-
     batches.upload(items);
-    size_t start = 0;
-    while (start < items.size()) {
+
+    if (!staticSame) {
+        glBindFramebuffer(GL_FRAMEBUFFER, staticFbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawItems(0, firstDynamic, batches, stats);
+    }
+    // The frame's map: the static one, then the dynamic casters over it (the nearer depth wins
+    // either way, so the map is the same as drawing them all at once).
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    drawItems(firstDynamic, items.size(), batches, stats);
+    dynamicDrawn_ = anyDynamic;
+
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    redrawn_ = true;
+}
+
+void ShadowPass::drawItems(size_t from, size_t to, Batches& batches, FrameStats& stats) {
+    size_t start = from;
+    while (start < to) {
         size_t end = start + 1;
-        while (end < items.size() && items[end].meshId() == items[start].meshId()) ++end;
-        if (const GpuMesh* g = batches.findMesh(items[start].meshId())) {
+        while (end < to && items_[end].meshId() == items_[start].meshId()) ++end;
+        if (const GpuMesh* g = batches.findMesh(items_[start].meshId())) {
             glBindVertexArray(g->vao);
             batches.bindInstances(start, 3);  // the transform rows only
             const auto count = static_cast<GLsizei>(end - start);
@@ -127,11 +296,6 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, FrameStat
         }
         start = end;
     }
-    glBindVertexArray(0);
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_CULL_FACE);
-    map_.valid = true;
-    stats.shadowPass = true;
 }
 
 } // namespace tov::gl

@@ -2,7 +2,14 @@
 // The shadow pass: the sun's depth map of every opaque object that casts shadows. The map's
 // orthographic box is fitted round the casters in light space, grown in whole steps and kept on
 // the texel grid so that edges stay steady while things move; small casters are drawn in their
-// coarse versions. The scene pass reads the result (ShadowMap) with a filtered comparison.
+// coarse versions. Fitted to the view, the box shrinks to the part of the level the cameras see
+// (their frusta, clipped to what they have in view): the same map size then gives sharper
+// shadows. Casters that moved lately (path followers, doors) are dynamic; the others are static
+// and drawn into a cached depth map of their own, again only when that would come out different
+// (one of them changed, the light or the box changed). The frame's map is the static map with
+// the dynamic casters drawn over it; with no dynamic caster and nothing changed, last frame's map
+// is used as it is.
+// The scene pass reads the result (ShadowMap) with a filtered comparison.
 
 #include "platform/Math.h"
 #include "platform/render/gl/Batches.h"
@@ -10,10 +17,13 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tov {
 
+class Camera;
+class MeshRenderer;
 struct FrameStats;
 struct SceneLighting;
 
@@ -34,18 +44,43 @@ public:
     bool init(std::string& error);
     ~ShadowPass();
 
-    /// Draws the map for `lighting`'s sun from the prepared objects of `batches`. No map (map()
-    /// not valid) when the sun casts no shadows or nothing casts one.
-    void draw(const SceneLighting& lighting, Batches& batches, FrameStats& stats);
+    /// The map's size in pixels (0: the scene's own setting) and whether the box is fitted to
+    /// what `cameras` see (draw) rather than to every caster.
+    void configure(int mapSize, bool fitToView);
+
+    /// Draws the map for `lighting`'s sun from the prepared objects of `batches`, or keeps last
+    /// frame's when it would come out the same. No map (map() not valid) when the sun casts no
+    /// shadows or nothing casts one.
+    void draw(const SceneLighting& lighting, Batches& batches, const std::vector<Camera*>& cameras, FrameStats& stats);
     const ShadowMap& map() const { return map_; }
+    /// Whether the last draw drew the map (false: it kept the previous one, or there is none).
+    bool redrawn() const { return redrawn_; }
 
 private:
     GLuint program_ = 0;
     GLint lightViewProj_ = -1;
     GLuint fbo_ = 0;
     int size_ = 0;
+    int configuredSize_ = 0;
+    bool fitToView_ = false;
+    bool redrawn_ = false;
     ShadowMap map_;
     std::vector<Item> items_;
+    // The static casters' map.
+    GLuint staticFbo_ = 0, staticTexture_ = 0;
+    bool dynamicDrawn_ = false;  // the frame's map holds dynamic casters too
+    // What the static map was drawn from: the box, then each caster's mesh and transform.
+    std::vector<float> drawnFrom_, scratchFrom_;
+    // When each caster last moved, to tell the dynamic ones.
+    struct Track {
+        Instance instance;
+        std::uint64_t mesh = 0;
+        std::uint64_t moved = 0, seen = 0;
+    };
+    std::unordered_map<const MeshRenderer*, Track> tracks_;
+    std::uint64_t frame_ = 0;
+
+    void drawItems(size_t from, size_t to, Batches& batches, FrameStats& stats);
 };
 
 } // namespace gl

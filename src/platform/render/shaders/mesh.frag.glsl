@@ -25,6 +25,10 @@ uniform float uNormalOffset;
 float sunShadow(vec3 world, vec3 n) {
     vec3 s = (uShadowMatrix * vec4(world + n * uNormalOffset, 1.0)).xyz;
     s.z = min(s.z, 1.0);
+#ifdef ONE_TAP
+    // One filtered tap, a 2 x 2 comparison blend: the cheap presets' edge.
+    return texture(uShadowMap, s);
+#else
     // Four filtered taps, each a 2 x 2 comparison blend: edges fade over a few texels.
     vec2 o = uShadowTexel * 0.75;
     float sum = texture(uShadowMap, vec3(s.xy + vec2(-o.x, -o.y), s.z))
@@ -32,6 +36,7 @@ float sunShadow(vec3 world, vec3 n) {
               + texture(uShadowMap, vec3(s.xy + vec2(-o.x, o.y), s.z))
               + texture(uShadowMap, vec3(s.xy + vec2(o.x, o.y), s.z));
     return sum * 0.25;
+#endif
 }
 #endif
 #ifdef POINTS

@@ -1,0 +1,150 @@
+// Frame time of the House level as the game shows it, at 1280 x 720 off screen (the benchmark
+// sets SDL_VIDEODRIVER=offscreen): the level is loaded and its round started as a single-player
+// game without AR, then each iteration advances the game by one 60 Hz frame (the path followers
+// move, so their shadows move too) and draws the 3D view with the game's GLRenderer:
+//
+//   House/low|medium|high   the game's renderer at each graphics preset (auto: low on a
+//                           software rasteriser, high elsewhere)
+//   House/low_still         low without advancing the game (the shadow map is kept)
+//   House/low_no_shadow     low with the sun's shadow off: what the shadow costs
+//   House/high_still        high without advancing the game: nothing moves, the shadow map is kept
+//   Plain/floor             the triangles the main camera draws, one draw call, no extras
+//   Plain/ms4_shadow        the same with 4x multisampling and a 2048 x 2048 shadow depth pass
+//
+// Like with like: House/low against Plain/floor, House/high against Plain/ms4_shadow. The
+// interface is left out of both sides. Try LP_NUM_THREADS=2 for a two-core machine.
+
+#include "app/Systems.h"
+#include "hunt/LevelManager.h"
+#include "platform/Engine.h"
+#include "platform/Screen.h"
+#include "platform/Window.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GLRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/Quality.h"
+#include "state/ApplicationState.h"
+
+#include "plain_gl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace tov;
+
+std::unique_ptr<Window> g_window;
+std::unique_ptr<Engine> g_engine;
+
+bool setUp(std::string& error) {
+    WindowOptions wo;
+    wo.width = 1280;
+    wo.height = 720;
+    wo.vsync = false;
+    wo.title = "house bench";
+    g_window = Window::open(wo, error);
+    if (!g_window) return false;
+    g_engine = std::make_unique<Engine>();
+    installSystems(*g_engine, SystemsConfig::headless());
+    ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
+    ApplicationState::NO_AR = true;
+    if (!g_engine->loadSceneNow("House")) {
+        error = "the House scene did not load";
+        return false;
+    }
+    for (int i = 0; i < 600 && !(LevelManager::singleton && LevelManager::singleton->currentTarget); ++i)
+        g_engine->step(1.f / 60.f);
+    g_engine->advance(4.f, 1.f / 60.f);  // past the count-down
+    return true;
+}
+
+Camera* mainCamera() {
+    for (Camera* c : Camera::inDrawOrder())
+        if (!c->rendersToTexture()) return c;
+    return nullptr;
+}
+
+Light* sun() {
+    for (Light* l : g_engine->findObjectsOfType<Light>())
+        if (l->type == LightType::Directional) return l;
+    return nullptr;
+}
+
+void house(benchmark::State& state, GraphicsQuality q, bool moving, bool shadows = true) {
+    Light* light = sun();
+    if (light) light->shadows = shadows;
+    std::string error;
+    GLRendererOptions opts;
+    opts.quality = q;
+    auto renderer = GLRenderer::create(error, opts);
+    if (!renderer) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    renderer->render(nullptr);
+    glFinish();
+    int redrawn = 0;
+    for (auto _ : state) {
+        if (moving) g_engine->step(1.f / 60.f);
+        renderer->render(nullptr);
+        glFinish();
+        redrawn += renderer->shadowMapRedrawn() ? 1 : 0;
+    }
+    if (light) light->shadows = true;
+    state.counters["triangles/frame"] = static_cast<double>(renderer->lastFrame().triangles);
+    state.counters["draw calls"] = renderer->lastFrame().drawCalls;
+    state.counters["cameras"] = static_cast<double>(renderer->lastFrame().cameras.size());
+    state.counters["shadow redraws"] = benchmark::Counter(redrawn, benchmark::Counter::kAvgIterations);
+    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void plainRef(benchmark::State& state, int samples, bool shadow) {
+    Camera* cam = mainCamera();
+    Light* light = sun();
+    if (!cam || !light) {
+        state.SkipWithError("the House scene has no main camera or no sun");
+        return;
+    }
+    plain::plainGL(state, *g_engine, *cam, *light, false, samples, shadow);
+}
+
+void BM_Low(benchmark::State& s) { house(s, GraphicsQuality::Low, true); }
+void BM_LowStill(benchmark::State& s) { house(s, GraphicsQuality::Low, false); }
+void BM_LowNoShadow(benchmark::State& s) { house(s, GraphicsQuality::Low, true, false); }
+void BM_Medium(benchmark::State& s) { house(s, GraphicsQuality::Medium, true); }
+void BM_High(benchmark::State& s) { house(s, GraphicsQuality::High, true); }
+void BM_HighStill(benchmark::State& s) { house(s, GraphicsQuality::High, false); }
+void BM_PlainFloor(benchmark::State& s) { plainRef(s, 0, false); }
+void BM_PlainMs4Shadow(benchmark::State& s) { plainRef(s, 4, true); }
+
+} // namespace
+
+BENCHMARK(BM_Low)->Name("House/low")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LowStill)->Name("House/low_still")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LowNoShadow)->Name("House/low_no_shadow")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Medium)->Name("House/medium")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_High)->Name("House/high")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HighStill)->Name("House/high_still")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainFloor)->Name("Plain/floor")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainMs4Shadow)->Name("Plain/ms4_shadow")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    std::string error;
+    if (!setUp(error)) {
+        std::fprintf(stderr, "house bench: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("House level, %dx%d\n", Screen::width(), Screen::height());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_engine.reset();
+    return 0;
+}
