@@ -185,10 +185,10 @@ def main_menu():
     # Graphics quality: each press steps the stored choice on (the switch shows it on the button).
     quality = button("Quality Button", rect((0.5, 0.5), None, (0, 0.5), (0, -300), (320, 100)),
                      [action(h + "Settings Panel/Card/Quality Button", "GraphicsQualitySwitch", "next")],
-                     sprite="button_blue", caption="Auto", caption_size=34)
+                     sprite="button_blue", caption_key="quality_auto", caption_size=34)
     quality["components"].append({"type": "GraphicsQualitySwitch"})
     settings += [label("Quality Label", rect((0.5, 0.5), None, (1, 0.5), (-40, -300), (500, 100)), "Graphics", 44, INK,
-                       "MiddleRight"), quality]
+                       "MiddleRight", key="settings_graphics"), quality]
 
     lobby_note = "help_hint_network_text"
     objects = [

@@ -369,6 +369,11 @@ const std::vector<std::string>& addedStringKeys() {
         "saving_off_no_folder",
         "saving_off_closed",
         "saving_off_memory_only",
+        "settings_graphics",
+        "quality_auto",
+        "quality_low",
+        "quality_medium",
+        "quality_high",
     };
     return keys;
 }
@@ -404,6 +409,11 @@ const std::vector<StringEntry>& englishAddedEntries() {
         {"saving_off_no_folder", "the settings folder cannot be created"},
         {"saving_off_closed", "the settings are closed"},
         {"saving_off_memory_only", "the settings are kept in memory only"},
+        {"settings_graphics", "Graphics"},
+        {"quality_auto", "AUTO"},
+        {"quality_low", "LOW"},
+        {"quality_medium", "MEDIUM"},
+        {"quality_high", "HIGH"},
     };
     return entries;
 }
@@ -439,6 +449,11 @@ const std::vector<StringEntry>& germanAddedEntries() {
         {"saving_off_no_folder", "Der Ordner für die Einstellungen lässt sich nicht anlegen"},
         {"saving_off_closed", "Die Einstellungen sind geschlossen"},
         {"saving_off_memory_only", "Die Einstellungen liegen nur im Arbeitsspeicher"},
+        {"settings_graphics", "Grafik"},
+        {"quality_auto", "AUTO"},
+        {"quality_low", "NIEDRIG"},
+        {"quality_medium", "MITTEL"},
+        {"quality_high", "HOCH"},
     };
     return entries;
 }
@@ -474,6 +489,11 @@ const std::vector<StringEntry>& portugueseAddedEntries() {
         {"saving_off_no_folder", "não é possível criar a pasta de configurações"},
         {"saving_off_closed", "as configurações estão fechadas"},
         {"saving_off_memory_only", "as configurações ficam apenas na memória"},
+        {"settings_graphics", "Gráficos"},
+        {"quality_auto", "AUTO"},
+        {"quality_low", "BAIXA"},
+        {"quality_medium", "MÉDIA"},
+        {"quality_high", "ALTA"},
     };
     return entries;
 }

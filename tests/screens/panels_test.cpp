@@ -367,12 +367,15 @@ TEST_P(PanelShots, TheGraphicsButtonStepsTheStoredQuality) {
     ASSERT_NE(go, nullptr);
     auto* caption = go->getComponentInChildren<TextLabel>();
     ASSERT_NE(caption, nullptr);
-    EXPECT_EQ(caption->text, "Auto");
-    const std::pair<int, const char*> steps[] = {{1, "Low"}, {2, "Medium"}, {3, "High"}, {0, "Auto"}};
-    for (const auto& [value, text] : steps) {
+    // the captions in the player's language
+    auto text = [](const char* key) { return ApplicationState::getLocalizedString(key); };
+    EXPECT_EQ(caption->text, text("quality_auto"));
+    const std::pair<int, const char*> steps[] = {
+        {1, "quality_low"}, {2, "quality_medium"}, {3, "quality_high"}, {0, "quality_auto"}};
+    for (const auto& [value, key] : steps) {
         go->getComponent<Button>()->click();
         EXPECT_EQ(Prefs::getInt(kGraphicsQualityKey, -1), value);
-        EXPECT_EQ(caption->text, text);
+        EXPECT_EQ(caption->text, text(key));
     }
     go->getComponent<Button>()->click();
     engine->advance(0.05f, 1.f / 60.f);

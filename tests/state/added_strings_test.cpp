@@ -56,8 +56,9 @@ TEST(AddedStrings, EveryTableHoldsTheKeysInOrderAndTheLookupFindsThem) {
 }
 
 TEST(AddedStrings, TranslationsAreRealAndKeepPlaceholders) {
-    // "AR+" reads the same in German; everything else must differ from English.
-    const std::set<std::pair<std::string, std::string>> sameAsEnglish = {{"German", "button_world_share"}};
+    // "AR+" reads the same in German, and "AUTO" in both; everything else must differ from English.
+    const std::set<std::pair<std::string, std::string>> sameAsEnglish = {
+        {"German", "button_world_share"}, {"German", "quality_auto"}, {"Portuguese", "quality_auto"}};
     const auto& english = englishAddedEntries();
     for (const NamedTable& t : kTables) {
         if (t.game == SelectedLanguage::ENGLISH) continue;

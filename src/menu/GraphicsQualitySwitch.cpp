@@ -1,9 +1,10 @@
-#include "platform/render/GraphicsQualitySwitch.h"
+#include "menu/GraphicsQualitySwitch.h"
 
 #include "platform/GameObject.h"
 #include "platform/Prefs.h"
 #include "platform/render/Quality.h"
 #include "platform/ui/Text.h"
+#include "state/ApplicationState.h"
 
 namespace tov {
 
@@ -11,14 +12,15 @@ namespace {
 
 GraphicsQuality stored() { return qualityFromInt(Prefs::getInt(kGraphicsQualityKey, 0)); }
 
-const char* caption(GraphicsQuality q) {
+/// The button's caption for `q` in the current language.
+std::string caption(GraphicsQuality q) {
     switch (q) {
-    case GraphicsQuality::Low: return "Low";
-    case GraphicsQuality::Medium: return "Medium";
-    case GraphicsQuality::High: return "High";
+    case GraphicsQuality::Low: return ApplicationState::getLocalizedString("quality_low");
+    case GraphicsQuality::Medium: return ApplicationState::getLocalizedString("quality_medium");
+    case GraphicsQuality::High: return ApplicationState::getLocalizedString("quality_high");
     case GraphicsQuality::Auto: break;
     }
-    return "Auto";
+    return ApplicationState::getLocalizedString("quality_auto");
 }
 
 } // namespace
