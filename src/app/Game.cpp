@@ -92,6 +92,10 @@ int runGame(const Options& options) {
         SystemsConfig systems;
         systems.renderer = options.headless ? RendererKind::Null : RendererKind::OpenGL;
         systems.silentAudio = options.headless;
+        systems.arDevice.worldMapsSupported = !options.arNoWorldMap;
+        systems.arDevice.arCoreAvailability = options.arCoreAvailability;
+        systems.arDevice.cameraPermissionDenied = options.arDenyCamera;
+        systems.arDevice.sessionError = options.arSessionError;
         if (std::string error = installSystems(engine, systems); !error.empty()) {
             Log::error(error);
             return 1;
@@ -111,6 +115,7 @@ int runGame(const Options& options) {
         const std::string firstScene = options.level ? *options.level : options.scene;
         if (options.level) {
             prepareSinglePlayer(*options.level);
+            if (options.noAr) ApplicationState::NO_AR = true;  // placement without AR asked for
             sendPlayStatistics(*options.level);
         }
         if (!engine.loadSceneNow(firstScene)) {

@@ -49,6 +49,9 @@ TEST(Executable, BadCommandLinesGiveOneLineAndExitCode2) {
         {"--platform windows", "--platform must be desktop, ios-sim or android-sim"},
         {"--log-level loud", "--log-level must be info, warning or error"},
         {"--scene ../etc/passwd", "--scene needs a scene name"},
+        {"--arcore-availability 7", "--arcore-availability must be 0, 1, 2, 100, 201, 202 or 203"},
+        {"--arcore-availability", "needs a value"},
+        {"--ar-session-error 101", "--ar-session-error needs a session error code 200..299"},
     };
     for (auto& [args, message] : cases) {
         SCOPED_TRACE(args);
@@ -148,11 +151,12 @@ std::vector<std::string> linesStartingWith(const std::string& output, const std:
     return out;
 }
 
-TEST(Executable, PhonePlatformsWithoutTheirArPlacementStillPlayALevel) {
-    // A first run offers AR on Android; neither phone's AR placement exists yet, so the level is
-    // placed without AR instead of waiting for a surface. iOS offers no AR without world tracking.
-    const std::pair<const char*, bool> cases[] = {{"android-sim", true}, {"ios-sim", false}};
-    for (auto [platform, fallsBack] : cases) {
+TEST(Executable, PhonePlatformsPlayALevelPlacedWithAr) {
+    // A first run offers AR on both simulated phones: the bot holds the phone up to the room,
+    // taps the table's plane once it is there, and plays the round on the table.
+    const std::pair<const char*, const char*> cases[] = {{"ios-sim", "[info] Starting iOS Initializer!"},
+                                                         {"android-sim", "[info] Starting Android Initializer!"}};
+    for (auto [platform, startedLine] : cases) {
         SCOPED_TRACE(platform);
         test::TempDir profile;
         RunResult r = runGame(std::string("--headless --autoplay --level House --platform ") + platform +
@@ -161,11 +165,20 @@ TEST(Executable, PhonePlatformsWithoutTheirArPlacementStillPlayALevel) {
         EXPECT_NE(resultLine(r.output).find("RESULT level=House mode=SINGLE_PLAYER"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("found=5 skipped=0"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find("[warning] No AR placement on this platform: placing the level without AR") !=
-                      std::string::npos,
-                  fallsBack)
-            << r.output;
+        EXPECT_NE(r.output.find(startedLine), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("No AR placement on this platform"), std::string::npos) << r.output;
+        // placed on the table by the AR path, and only then the round
+        const size_t placed = r.output.find("[info] ENABLING SCALED CAM!");
+        ASSERT_NE(placed, std::string::npos) << r.output;
+        EXPECT_LT(r.output.find("[info] USING SCALE "), placed);
+        EXPECT_LT(placed, r.output.find("[info] runCountdownAnimation"));
     }
+    // --no-ar asks for the level on screen
+    test::TempDir profile;
+    RunResult r = runGame("--headless --autoplay --level House --platform ios-sim --no-ar --profile '" + profile.path() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("[info] Starting NO AR Initializer!"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("found=5 skipped=0"), std::string::npos) << r.output;
 }
 
 TEST(Executable, RunsWithAFixedStepAreReproducible) {

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/PrefsSystem.h"
+#include "platform/ar/ArBridgeSystem.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -223,6 +224,7 @@ TEST_F(SystemsTest, TheGameAddsItsSystemsInOneOrder) {
     ASSERT_EQ(installSystems(engine, SystemsConfig::headless()), "");
     const std::vector<System*> expected{&engine.get<InputSystem>(),          &engine.get<WebSystem>(),
                                         &engine.get<UiSystem>(),             &engine.get<physics::PhysicsWorld>(),
+                                        &engine.get<ar::ArBridgeSystem>(),
                                         &engine.get<RenderWorld>(),          &engine.get<AudioSystem>(),
                                         &engine.get<RenderSystem>(),         &engine.get<PrefsSystem>()};
     EXPECT_EQ(engine.systems(), expected);
