@@ -366,7 +366,8 @@ def ar_cameras(root):
     """The AR camera (camera image and plane visuals) and the scaled camera that renders the level."""
     return [
         {"name": "AR Camera", "components": [
-            {"type": "Camera", "clearFlags": "Depth", "depth": -50, "cullingMask": -1, "nearClipPlane": 0.02,
+            {"type": "Camera", "clearFlags": "Depth", "depth": -50, "cullingMask": -1, "fieldOfView": 60,
+             "nearClipPlane": 0.02,
              "farClipPlane": 50}]},
         {"name": "Scaled Camera", "tag": "MainCamera", "components": [
             {"type": "Camera", "clearFlags": "Depth", "depth": 0, "cullingMask": 0, "nearClipPlane": 0.05,

@@ -12,6 +12,7 @@
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Window.h"
+#include "platform/ar/ArBridgeSystem.h"
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
 #include "state/ApplicationState.h"
@@ -99,6 +100,13 @@ int runGame(const Options& options) {
         if (std::string error = installSystems(engine, systems); !error.empty()) {
             Log::error(error);
             return 1;
+        }
+        if (Device::isMobile()) {
+            // the simulated phone starts in the player's hand in front of the table; the keys and
+            // the mouse move it, unless the built-in player holds it
+            ar::ArBridgeSystem& bridge = engine.get<ar::ArBridgeSystem>();
+            bridge.simulation().lookAt({0.f, 1.4f, 0.6f}, {0.f, 0.75f, -1.2f});
+            bridge.driveFromInput = !options.autoplay;
         }
         Renderer& renderer = engine.get<RenderSystem>().renderer();
         if (window)

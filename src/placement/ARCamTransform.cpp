@@ -5,6 +5,7 @@
 #include "platform/Layers.h"
 #include "platform/Log.h"
 #include "platform/ar/ArBridgeSystem.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace tov {
 
@@ -20,6 +21,10 @@ void ARCamTransform::initCam(float scale, Vec3 levelRootCenter) {
     if (arCamera) arCamera->cullingMask = kNoLayer;
     if (scaledCamera) scaledCamera->cullingMask = kAllButLayer9 & ~kRoomBit;
     scaledObjectOrigin = levelRootCenter;
+    // The level stands at its authored size around the table, so its ground would throw its
+    // shadow over the whole room; the camera image is a picture and takes no shadow of it.
+    if (GameObject* room = GameObject::find("ARRoom"))
+        for (MeshRenderer* r : room->getComponentsInChildren<MeshRenderer>(true)) r->receiveShadows = false;
 }
 
 void ARCamTransform::resetForDetection() {
@@ -50,11 +55,11 @@ void ARCamTransform::lateUpdate() {
         r = pose.rotation;
         projection = session.cameraProjection(0.1f, 2000.f);
     }
-    // the AR camera itself sits at the device's pose (the camera image's viewpoint)
+    // the AR camera itself sits at the device's pose (the camera image's viewpoint); its lens is
+    // the template's, the same as the camera image's
     if (arCamera) {
         arCamera->transform().setLocalPosition(p);
         arCamera->transform().setLocalRotation(r);
-        arCamera->setProjectionMatrix(projection);
     }
     if (scaledCamera) {
         const float s = cameraScale > 0.f ? cameraScale : 1.f;

@@ -166,6 +166,12 @@ void LevelInitializerAndroid::describe(ComponentDescription<LevelInitializerAndr
 void DetectedPlaneVisualizer::update() {
     ar::ArBridgeSystem* bridge = placement::arBridge();
     if (!bridge) return;
+    // shown with the camera image while the player looks for a surface, gone once the level stands
+    LevelInitializer* placement = LevelInitializer::singleton.get();
+    const bool placed = placement && placement->levelPlaced;
+    for (const auto& [id, quad] : planes_)
+        if (quad && quad->activeSelf() == placed) quad->setActive(!placed);
+    if (placed) return;
     for (const ar::DetectedPlane& p : bridge->arCore().planes()) {
         auto it = std::find_if(planes_.begin(), planes_.end(), [&](const auto& e) { return e.first == p.identifier; });
         GameObject* quad = it == planes_.end() ? nullptr : it->second.get();
@@ -180,7 +186,7 @@ void DetectedPlaneVisualizer::update() {
             if (it == planes_.end()) planes_.emplace_back(p.identifier, Ref<GameObject>(quad));
             else it->second = quad;
         }
-        quad->transform().setPosition(p.centerPose.position);
+        quad->transform().setPosition(p.centerPose.position + p.centerPose.rotation * Vec3(0.f, 0.004f, 0.f));
         quad->transform().setRotation(p.centerPose.rotation);
         quad->transform().setLocalScale({std::max(p.extentX, 1e-3f) / 10.f, 1.f, std::max(p.extentZ, 1e-3f) / 10.f});
     }

@@ -18,6 +18,7 @@ namespace {
 // The plane visuals belong to the camera image: only the room's camera draws them, never the
 // scaled camera or the target preview.
 constexpr int kArOnlyLayer = Layers::kARRoom;
+constexpr float kPlaneLift = 0.004f;
 
 ar::ArKitSession* session() {
     ar::ArBridgeSystem* bridge = placement::arBridge();
@@ -211,12 +212,19 @@ void LevelInitializerIOS::setLevelPlaced() {
 
 void LevelInitializerIOS::hidePlaneVisuals() {
     if (!anchorManager) return;
-    for (const auto& tracked : anchorManager->anchors())
-        if (GameObject* o = anchorManager->objectFor(tracked.anchor.identifier)) {
-            if (o->layer == kArOnlyLayer) continue;
-            o->layer = kArOnlyLayer;
-            for (Transform* child : o->transform().children()) child->gameObject().layer = kArOnlyLayer;
+    for (const auto& tracked : anchorManager->anchors()) {
+        GameObject* o = anchorManager->objectFor(tracked.anchor.identifier);
+        if (!o) continue;
+        // shown with the camera image while the player looks for a surface, gone once the level stands
+        if (o->activeSelf() == levelPlaced) o->setActive(!levelPlaced);
+        o->layer = kArOnlyLayer;
+        if (Transform* plane = o->transform().find("Plane")) {
+            plane->gameObject().layer = kArOnlyLayer;
+            Vec3 p = plane->localPosition();
+            p.y = kPlaneLift;  // just above the surface it lies on, so that the two do not flicker
+            plane->setLocalPosition(p);
         }
+    }
 }
 
 void LevelInitializerIOS::onDestroy() {
