@@ -173,6 +173,16 @@ TEST(Executable, PhonePlatformsPlayALevelPlacedWithAr) {
         EXPECT_LT(r.output.find("[info] USING SCALE "), placed);
         EXPECT_LT(placed, r.output.find("[info] runCountdownAnimation"));
     }
+    // a refused camera permission on Android: the toast, and the game quits half a second later
+    {
+        test::TempDir profile;
+        RunResult r = runGame("--headless --level House --platform android-sim --ar-deny-camera --frames 600 --profile '" +
+                              profile.path() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const auto stopped = linesStartingWith(r.output, "[info] Stopped after ");
+        ASSERT_EQ(stopped.size(), 1u) << r.output;
+        EXPECT_LT(std::stol(stopped[0].substr(std::string("[info] Stopped after ").size())), 60) << r.output;
+    }
     // --no-ar asks for the level on screen
     test::TempDir profile;
     RunResult r = runGame("--headless --autoplay --level House --platform ios-sim --no-ar --profile '" + profile.path() + "'");
