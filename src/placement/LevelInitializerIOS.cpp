@@ -41,6 +41,7 @@ void LevelInitializerIOS::start() {
     if (ar::ArKitSession* s = session(); s && engine) anchorManager = std::make_unique<ar::ArPlaneAnchorTracker>(*s, *engine);
     if (Utility::ARKit2Available()) subscribe();
     if (placesWithoutAr()) {
+        if (AR_Root) AR_Root->setActive(false);  // its scaled camera would otherwise be the main one
         invoke("startNoArLevel", 0.1f);
     } else {
         if (engine) ar::buildArRoom(*engine);  // the camera image

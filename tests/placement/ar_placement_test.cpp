@@ -260,6 +260,9 @@ TEST_F(ArPlacement, WithoutArTheSetUpsPlaceTheLevelAfterTheirDelay) {
         }
         EXPECT_GE(placedAt, c.delay - 1e-4f);
         EXPECT_LT(placedAt, c.delay + 2.5f * kDt);
+        // on screen: the fallback camera is the one that shows the level
+        ASSERT_TRUE(Camera::main());
+        EXPECT_EQ(Camera::main()->gameObject().name, "Fallback Camera");
     }
 }
 
