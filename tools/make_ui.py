@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the in-level templates (assets/templates/LevelUI.json, LevelBasics.json and the ready-list
+"""Writes the in-level templates (assets/templates/LevelUI.json, LevelBasics.json, the AR placement
+templates LevelBasicsIos.json and LevelBasicsAndroid.json, and the ready-list
 cells) and the countdown animation (assets/animations/countdown.json).
 
 Run from the repository root:  python3 tools/make_ui.py
@@ -253,6 +254,7 @@ def level_ui():
              "foundAllEggsPanel": h + "Found All Eggs Panel",
              "allEggsFound": h + "Found All Eggs Panel/Card/Message",
              "restartLevelButton": h + "Game Over Panel/Card/Restart Button",
+             "androidToastPanel": h + "Android Toast", "androidToastText": h + "Android Toast/Text",
              "buttonPressSound": sound_or_none("click"), "targetFoundSound": sound_or_none("found_it"),
              "gameOverSound": sound_or_none("game_over")}),
         ],
@@ -283,6 +285,10 @@ def level_ui():
                    ui("Card", stretch(), [], [label("Message", stretch(16), "", 44, INK, style="Bold")]),
                ], active=False),
             countdown_numbers(),
+            # the Android toast: a short dark notice low on the screen, above everything but the questions
+            ui("Android Toast", rect((0.5, 0), None, (0.5, 0), (0, 330), (1100, 110)),
+               [image((0.1, 0.1, 0.1, 0.85), "button_white", sliced=(40, 40, 40, 40), raycast=False)],
+               [label("Text", stretch(16), "", 36, (1, 1, 1, 1))], active=False),
             modal("Confirm Skip Panel", None, [call("confirmSkip")], [call("cancelSkip")]),
             modal("Confirm Exit Panel", "game_action_quit", [call("quitGame")], [call("toggleConfirmExitPanel")]),
             modal("Accept Skip Vote Panel", "game_action_skip_multiplayer", [call("acceptSkipVote")],
@@ -356,6 +362,58 @@ def level_basics():
     }]}
 
 
+def ar_cameras(root):
+    """The AR camera (camera image and plane visuals) and the scaled camera that renders the level."""
+    return [
+        {"name": "AR Camera", "components": [
+            {"type": "Camera", "clearFlags": "Depth", "depth": -50, "cullingMask": -1, "fieldOfView": 60,
+             "nearClipPlane": 0.02,
+             "farClipPlane": 50}]},
+        {"name": "Scaled Camera", "tag": "MainCamera", "components": [
+            {"type": "Camera", "clearFlags": "Depth", "depth": 0, "cullingMask": 0, "nearClipPlane": 0.05,
+             "farClipPlane": 2000}]},
+    ]
+
+
+def level_basics_ar(name, initializer, rig_name, rig_components, rig_active):
+    """The AR set-up of a platform: the placement, the round logic picking through the scaled camera,
+    the fallback camera (used when AR is switched off) and the AR camera rig."""
+    rig = name + "/" + rig_name
+    initializer = dict(initializer, fallBackCam=name + "/Fallback Camera", AR_Root=rig)
+    rig_components = [{"type": "ARCamTransform", "arCamera": rig + "/AR Camera",
+                       "scaledCamera": rig + "/Scaled Camera"}] + rig_components
+    rig_object = {"name": rig_name, "components": rig_components, "children": ar_cameras(rig)}
+    if not rig_active:
+        rig_object["active"] = False
+    return {"objects": [{
+        "name": name,
+        "components": [
+            initializer,
+            {"type": "LevelManager", "fallBackCam": name + "/Fallback Camera",
+             "scaledCamera": rig + "/Scaled Camera"},
+        ],
+        "children": [
+            {"name": "Fallback Camera", "tag": "MainCamera", "position": [0, 20, 20],
+             "components": [{"type": "Camera", "fieldOfView": 55, "nearClipPlane": 0.3, "farClipPlane": 400}]},
+            {"name": "Gestures", "components": [{"type": "TouchGestureRecognizer", "enabled": False}]},
+            rig_object,
+        ],
+    }]}
+
+
+def level_basics_ios():
+    name = "LevelBasicsIos"
+    return level_basics_ar(name, {"type": "LevelInitializerIOS", "cameraManager": name + "/AR Root"}, "AR Root",
+                           [{"type": "ARCameraManager"}], True)
+
+
+def level_basics_android():
+    name = "LevelBasicsAndroid"
+    return level_basics_ar(name, {"type": "LevelInitializerAndroid",
+                                  "FirstPersonCamera": name + "/ARCore Device/AR Camera"},
+                           "ARCore Device", [{"type": "DetectedPlaneVisualizer"}], False)
+
+
 def client_cell(name, col):
     return {"objects": [ui(name, rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 90)),
                            [image(col, "button_white", sliced=(40, 40, 40, 40))],
@@ -390,13 +448,16 @@ def countdown_controller():
 
 def outputs():
     """The files this tool writes, relative to assets/."""
-    return ["templates/LevelUI.json", "templates/LevelBasics.json", "templates/ClientCell.json",
+    return ["templates/LevelUI.json", "templates/LevelBasics.json", "templates/LevelBasicsIos.json",
+            "templates/LevelBasicsAndroid.json", "templates/ClientCell.json",
             "templates/ClientReadyCell.json", "animations/countdown.json"]
 
 
 def main(argv=()):
     write(os.path.join(ASSETS, "templates", "LevelUI.json"), level_ui())
     write(os.path.join(ASSETS, "templates", "LevelBasics.json"), level_basics())
+    write(os.path.join(ASSETS, "templates", "LevelBasicsIos.json"), level_basics_ios())
+    write(os.path.join(ASSETS, "templates", "LevelBasicsAndroid.json"), level_basics_android())
     write(os.path.join(ASSETS, "templates", "ClientCell.json"), client_cell("ClientCell", (1, 0.92, 0.85, 1)))
     write(os.path.join(ASSETS, "templates", "ClientReadyCell.json"), client_cell("ClientReadyCell", (0.8, 1, 0.8, 1)))
     write(os.path.join(ASSETS, "animations", "countdown.json"), countdown_controller())

@@ -14,6 +14,7 @@
 #include "platform/Prefs.h"
 #include "platform/Random.h"
 #include "platform/Window.h"
+#include "platform/ar/ArBridgeSystem.h"
 #include "platform/render/Image.h"
 #include "platform/net/NetworkSession.h"
 #include "platform/render/RenderSystem.h"
@@ -120,11 +121,22 @@ int runGame(const Options& options) {
         SystemsConfig systems;
         systems.renderer = options.headless ? RendererKind::Null : RendererKind::OpenGL;
         systems.silentAudio = options.headless;
+        systems.arDevice.worldMapsSupported = !options.arNoWorldMap;
+        systems.arDevice.arCoreAvailability = options.arCoreAvailability;
+        systems.arDevice.cameraPermissionDenied = options.arDenyCamera;
+        systems.arDevice.sessionError = options.arSessionError;
         if (std::string error = installSystems(engine, systems); !error.empty()) {
             Log::error(error);
             return 1;
         }
         if (options.quality) engine.get<RenderSystem>().forceQuality(options.quality);
+        if (Device::isMobile()) {
+            // the simulated phone starts in the player's hand in front of the table; the keys and
+            // the mouse move it, unless the built-in player holds it
+            ar::ArBridgeSystem& bridge = engine.get<ar::ArBridgeSystem>();
+            bridge.simulation().lookAt({0.f, 1.4f, 0.6f}, {0.f, 0.75f, -1.2f});
+            bridge.driveFromInput = !options.autoplay;
+        }
         Renderer& renderer = engine.get<RenderSystem>().renderer();
         if (window)
             Log::info("Window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
@@ -158,6 +170,7 @@ int runGame(const Options& options) {
             prepareMatch(options);
         } else if (options.level) {
             prepareSinglePlayer(*options.level);
+            if (options.noAr) ApplicationState::NO_AR = true;  // placement without AR asked for
             sendPlayStatistics(*options.level);
         }
         if (!engine.loadSceneNow(firstScene)) {

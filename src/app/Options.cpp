@@ -48,6 +48,11 @@ std::string usageText() {
            "  --screenshot FILE.png  save the last frame as a PNG picture (needs --frames)\n"
            "  --quality Q            graphics for this run: auto, low, medium or high (default: the\n"
            "                         settings panel's choice, first auto)\n"
+           "  --no-ar                place the level without AR (with --level on ios-sim or android-sim)\n"
+           "  --ar-no-worldmap       the simulated iPhone has no world maps (no ARKit 2)\n"
+           "  --arcore-availability VALUE  what the ARCore check answers: 0, 1, 2, 100, 201, 202 or 203 (default)\n"
+           "  --ar-deny-camera       the simulated phone refuses the camera permission\n"
+           "  --ar-session-error CODE  the simulated AR session fails with CODE (200..299)\n"
            "  --seed N               seed the random generator with N (0 or more); without it runs with a\n"
            "                         fixed step (--fixed-dt, or --headless) use 1, other runs a fresh seed\n"
            "  --bot-speed F          the built-in player's speed (1 default, 0.5 half as fast)\n"
@@ -115,6 +120,28 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.seed = n;
+        } else if (a == "--no-ar") {
+            out.noAr = true;
+        } else if (a == "--ar-no-worldmap") {
+            out.arNoWorldMap = true;
+        } else if (a == "--ar-deny-camera") {
+            out.arDenyCamera = true;
+        } else if (a == "--arcore-availability") {
+            long n;
+            if (!value(v)) return false;
+            if (!parseLong(v, n) || !(n == 0 || n == 1 || n == 2 || n == 100 || n == 201 || n == 202 || n == 203)) {
+                error = "--arcore-availability must be 0, 1, 2, 100, 201, 202 or 203, not '" + v + "'";
+                return false;
+            }
+            out.arCoreAvailability = static_cast<int>(n);
+        } else if (a == "--ar-session-error") {
+            long n;
+            if (!value(v)) return false;
+            if (!parseLong(v, n) || n < 200 || n > 299) {
+                error = "--ar-session-error needs a session error code 200..299, not '" + v + "'";
+                return false;
+            }
+            out.arSessionError = static_cast<int>(n);
         } else if (a == "--autoplay") {
             out.autoplay = true;
         } else if (a == "--profile") {

@@ -43,6 +43,12 @@ struct Options {
     std::optional<std::string> playerName;    // --name NAME
     int players = 1;                          // --players N: the host starts once N have registered
     int targets = 5;                          // --targets 5|10|15|20
+    // the simulated phone's AR (ios-sim, android-sim)
+    bool noAr = false;                 // --no-ar: place the level without AR
+    bool arNoWorldMap = false;         // --ar-no-worldmap: the iPhone has no ARKit 2 (no world maps)
+    int arCoreAvailability = 203;      // --arcore-availability VALUE: what the ARCore check reports
+    bool arDenyCamera = false;         // --ar-deny-camera: the camera permission is refused
+    int arSessionError = 0;            // --ar-session-error CODE: the AR session fails (200..299)
 };
 
 /// Parses argv[1..]. False with a one-line `error` for an unknown flag or a bad value.

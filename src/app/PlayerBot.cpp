@@ -5,7 +5,11 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "placement/LevelInitializer.h"
+#include "platform/Device.h"
 #include "platform/Random.h"
+#include "platform/ar/ArBridgeSystem.h"
+#include "state/ApplicationState.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "platform/physics/Collider.h"
@@ -19,6 +23,35 @@ namespace tov {
 
 namespace {
 constexpr int kSearchFrames = 240;  // frames of looking around before giving up on a target
+constexpr int kArSearchFrames = 900; // walking once around the table takes longer than turning a view
+constexpr float kPi = 3.14159265f;
+
+// The simulated room: where the bot holds the phone while the world is mapped, and the table.
+const Vec3 kStandAt{0.f, 1.4f, 0.6f};
+const Vec3 kTableCentre{0.f, 0.75f, -1.2f};
+constexpr float kScanSeconds = 6.f;       // looking over the room (mapping) before aiming at the table
+constexpr float kPlaneGrowSeconds = 2.f;  // the table's plane reaches the table's size meanwhile
+
+ar::ArBridgeSystem* bridge() {
+    Engine* engine = Engine::current();
+    return engine ? engine->find<ar::ArBridgeSystem>() : nullptr;
+}
+
+/// The table's plane in the game's frame (centre point), if the session found it.
+std::optional<Vec3> tablePlaneCentre(ar::ArBridgeSystem& b) {
+    const auto& surfaces = ar::ArSimulation::surfaces();
+    for (const ar::SimPlane& p : b.simulation().planes()) {
+        if (p.surface < 0 || surfaces[static_cast<size_t>(p.surface)].name != "table") continue;
+        if (Device::isAndroid()) {
+            for (const ar::DetectedPlane& d : b.arCore().planes())
+                if (d.identifier == p.identifier) return d.centerPose.position;
+        } else {
+            for (const ar::ArPlaneAnchor& a : b.arKit().planeAnchors())
+                if (a.identifier == p.identifier) return a.position + a.rotation * Vec3(a.center.x, a.center.y, -a.center.z);
+        }
+    }
+    return std::nullopt;
+}
 }
 
 std::optional<Vec2> PlayerBot::findClickPoint(Camera& camera, GameObject& target) {
@@ -65,7 +98,63 @@ bool PlayerBot::clickButtonNamed(const std::string& objectName) {
     return true;
 }
 
+bool PlayerBot::placeWithAr() {
+    LevelInitializer* placement = LevelInitializer::singleton.get();
+    if (ApplicationState::NO_AR || !Device::isMobile() || !placement || placement->levelPlaced) return false;
+    ar::ArBridgeSystem* b = bridge();
+    if (!b) return false;
+    const float now = Time::time();
+    if (arStartedAt_ < 0.f) {
+        arStartedAt_ = now;
+        Log::info("Bot: holding the phone up to the room");
+    }
+    ar::ArSimulation& sim = b->simulation();
+    if (arTapStage_ == 1) {
+        Input::simulateMouseButton(0, false);
+        arTapStage_ = 0;
+        return true;
+    }
+    const float t = now - arStartedAt_;
+    if (t < kScanSeconds) {
+        // a slow look from the table across the floor and back: enough of the room for a map
+        const float sway = std::sin(t / kScanSeconds * 2.f * kPi);
+        sim.lookAt(kStandAt + Vec3(0.4f * sway, 0.f, 0.f), kTableCentre + Vec3(1.2f * sway, -0.3f * std::abs(sway), 0.f));
+        return true;
+    }
+    sim.lookAt(kStandAt, kTableCentre);
+    const auto centre = tablePlaneCentre(*b);
+    if (!centre) return true;
+    if (planeSeenAt_ < 0.f) {
+        planeSeenAt_ = now;
+        Log::info("Bot: the table's plane is there");
+    }
+    if (now - planeSeenAt_ < kPlaneGrowSeconds || !placement->worldReady && Device::isIos()) return true;
+    Camera* cam = Camera::main();
+    if (!cam) return true;
+    const Vec3 s = cam->worldToScreenPoint(*centre);
+    if (s.z <= 0.f) return true;
+    arTapPoint_ = Vec2(s.x, s.y);
+    Log::info("Bot: tapping the table");
+    Input::simulateMouseMove(arTapPoint_);
+    Input::simulateMouseButton(0, true);
+    arTapStage_ = 1;
+    planeSeenAt_ = now;  // should the tap miss, wait a moment and tap again
+    return true;
+}
+
+void PlayerBot::orbitPhone(int step) {
+    ar::ArBridgeSystem* b = bridge();
+    if (!b) return;
+    // once around the table in 12 s at changing heights, looking at its centre
+    const float angle = static_cast<float>(step) / 60.f * (2.f * kPi / 12.f);
+    const float height = 1.1f + 0.35f * std::sin(angle * 1.5f);
+    const float radius = 0.9f;
+    const Vec3 at = kTableCentre + Vec3(radius * std::sin(angle), height - kTableCentre.y, radius * std::cos(angle));
+    b->simulation().lookAt(at, kTableCentre);
+}
+
 void PlayerBot::update() {
+    if (placeWithAr()) return;
     LevelManager* lm = LevelManager::singleton.get();
     if (!lm || !lm->isGameActive) return;
     GameObject* current = lm->currentTarget.get();
@@ -136,9 +225,20 @@ void PlayerBot::update() {
         phase_ = Phase::Clicking;
         return;
     }
+    ++searchFrames_;
+    if (!ApplicationState::NO_AR && Device::isMobile()) {
+        // with AR the view is the phone's: walk around the table
+        orbitPhone(searchFrames_);
+        if (searchFrames_ > kArSearchFrames) {
+            Log::warning("Bot: no view shows '" + current->name + "': skipping it");
+            phase_ = Phase::Skipping;
+            skipStage_ = 0;
+            skipAt_ = now;
+        }
+        return;
+    }
     // Look around with the real view keys: first bring the view to the target, then turn, and
     // every quarter turn zoom out a little.
-    ++searchFrames_;
     int wanted;
     if (searchFrames_ <= 2) wanted = static_cast<int>(Key::Space);
     else if (searchFrames_ % 60 < 8) wanted = static_cast<int>(Key::DownArrow);

@@ -4,6 +4,10 @@
 // through that pixel hits it, and clicks there. When the view shows no such point it uses the
 // view keys (Space brings the view to the target, the arrows turn and zoom) and looks again;
 // when no view shows the target it skips it through the skip question and logs why.
+//
+// With AR (the simulated phones) it first holds the phone up in the simulated room: it looks over
+// the room until the table's plane appears and has grown, clicks the table's centre to place the
+// level, and then plays by walking the phone around the table instead of using the view keys.
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"
@@ -30,6 +34,15 @@ public:
 
 private:
     enum class Phase { Waiting, Thinking, Searching, Clicking, Skipping };
+    /// The AR placement, while it waits for a tap: moves the phone and taps the table. True while
+    /// the bot is busy with it.
+    bool placeWithAr();
+    /// Moves the phone around the table while looking for the target (AR); `step` counts frames.
+    void orbitPhone(int step);
+    float arStartedAt_ = -1.f;
+    float planeSeenAt_ = -1.f;
+    int arTapStage_ = 0;
+    Vec2 arTapPoint_{0.f};
     void pressKey(int key, bool down);
     void releaseKeys();
     bool clickButtonNamed(const std::string& objectName);

@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/PrefsSystem.h"
+#include "platform/ar/ArBridgeSystem.h"
 #include "platform/audio/Audio.h"
 #include "platform/net/NetworkSession.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -33,6 +34,7 @@ std::string installSystems(Engine& engine, const SystemsConfig& config) {
     engine.add<NetworkSession>();
     engine.add<UiSystem>();
     engine.add<physics::PhysicsWorld>();
+    engine.add<ar::ArBridgeSystem>(config.arDevice);
     engine.add<RenderWorld>();
     engine.add<AudioSystem>(config.silentAudio);
     engine.add<RenderSystem>(std::move(renderer));

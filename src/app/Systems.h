@@ -8,12 +8,14 @@
 //                   synchronised variables are sent and everything is flushed
 //   UiSystem        frame start: pointers, clicks, typing; late update: layout and draw list
 //   PhysicsWorld    physics step: colliders catch up, trigger enter and exit calls
+//   ArBridgeSystem  frame start: the Android interface thread; before update: the phone, tracking, planes
 //   RenderWorld     (no phase) the mesh renderers, cameras and lights of the engine
 //   AudioSystem     (no phase) the sound device or the silent driver
 //   RenderSystem    render: the frame, with the interface's draw list on top
 //   PrefsSystem     frame end: settings the disk refused earlier are tried again
 //
-// The AR bridge (before update: the camera pose and the planes) will join this list.
+
+#include "platform/ar/ArSimulation.h"
 
 #include <string>
 
@@ -29,6 +31,7 @@ enum class RendererKind {
 struct SystemsConfig {
     RendererKind renderer = RendererKind::Null;
     bool silentAudio = true;  // the silent driver instead of the sound device
+    ar::SimulatedDeviceConfig arDevice = ar::defaultSimulatedDevice();  // what the simulated phone's AR offers
 
     /// No window, no GPU, no sound card: tests and --headless runs.
     static SystemsConfig headless() { return {}; }

@@ -3,6 +3,7 @@
 #include "hunt/LevelManager.h"
 #include "hunt/RoundReport.h"
 #include "hunt/SessionLink.h"
+#include "placement/ARCameraManager.h"
 #include "placement/LevelInitializer.h"
 #include "placement/LevelSettings.h"
 #include "placement/Utility.h"
@@ -13,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Screen.h"
+#include "platform/ar/ArBridgeSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "state/ApplicationState.h"
 
@@ -112,6 +114,38 @@ void UIHandler::start() {
 
 void UIHandler::update() {
     if (Input::getKeyDown(Key::Escape) && !EventSystem::focusedInputField()) toggleConfirmExitPanel();
+    showAndroidToasts();
+}
+
+void UIHandler::showAndroidToasts() {
+    if (!Device::isAndroid() || !androidToastPanel) return;
+    Engine* engine = Engine::current();
+    ar::ArBridgeSystem* bridge = engine ? engine->find<ar::ArBridgeSystem>() : nullptr;
+    const ar::ActiveToast* shown = nullptr;
+    std::vector<ar::ActiveToast> toasts;
+    if (bridge) toasts = bridge->android().activeToasts();
+    for (const ar::ActiveToast& t : toasts)
+        if (t.showing) shown = &t;
+    if (shown && androidToastText) androidToastText->text = shown->text;
+    if (androidToastPanel->activeSelf() != (shown != nullptr)) androidToastPanel->setActive(shown != nullptr);
+}
+
+void UIHandler::LoadWorldMapData(const std::vector<std::uint8_t>& serializedWorldMap) {
+    Log::info("Loading ARWorldMap from byte stream + " + std::to_string(serializedWorldMap.size()));
+    std::string error;
+    auto map = ar::ArKitSession::deserializeWorldMap(serializedWorldMap, error);
+    if (!map) return;
+    const Vec3 c = map->center, e = map->extent;
+    Log::info("Map loaded. Center: (" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) +
+              ") Extent: (" + std::to_string(e.x) + ", " + std::to_string(e.y) + ", " + std::to_string(e.z) + ")");
+    Engine* engine = Engine::current();
+    ar::ArBridgeSystem* bridge = engine ? engine->find<ar::ArBridgeSystem>() : nullptr;
+    if (!bridge) return;
+    ar::ArKitSession& session = bridge->arKit();
+    session.setRelocalizationEnabled(true);
+    ar::ArKitConfig settings = _arCameraManager ? _arCameraManager->sessionConfiguration() : ar::ArKitConfig::detectionOn();
+    Log::info("Restarting session with worldMap");
+    session.run(ar::ArKitConfig::relocalisation(settings, map), ar::kArRunResetTracking | ar::kArRunRemoveExistingAnchors);
 }
 
 // ----------------------------------------------------------------------------------- sound
@@ -340,7 +374,11 @@ void UIHandler::destroyGame() {
     stepLogged("Destroying LevelInitializer", [] { destroy(LevelInitializer::singleton.operator->()); });
     stepLogged("Destroying LevelManager", [] { destroy(&LevelManager::singleton->gameObject()); });
     stepLogged("Destroying UIHandler", [this] { destroy(&gameObject()); });
-    // On iOS the AR session is paused here once the AR placement exists.
+    if (Device::isIos())
+        stepLogged("Pausing AR Sesssion", [] {
+            Engine* engine = Engine::current();
+            if (ar::ArBridgeSystem* bridge = engine ? engine->find<ar::ArBridgeSystem>() : nullptr) bridge->arKit().pause();
+        });
     if (ApplicationState::mode != ApplicationMode::SINGLE_PLAYER) {
         try {
             if (SessionLink* link = SessionLink::local()) link->stopSession();
@@ -521,6 +559,8 @@ void UIHandler::describe(ComponentDescription<UIHandler>& d) {
         .field("foundAllEggsPanel", &UIHandler::foundAllEggsPanel)
         .field("allEggsFound", &UIHandler::allEggsFound)
         .field("restartLevelButton", &UIHandler::restartLevelButton)
+        .field("androidToastPanel", &UIHandler::androidToastPanel)
+        .field("androidToastText", &UIHandler::androidToastText)
         .method("startLevel", &UIHandler::startLevel)
         .method("showAcceptSkipVotePanel", &UIHandler::showAcceptSkipVotePanel)
         .method("hideAcceptSkipVotePanel", &UIHandler::hideAcceptSkipVotePanel)

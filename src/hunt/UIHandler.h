@@ -17,6 +17,8 @@
 
 namespace tov {
 
+class ARCameraManager;
+
 class UIHandler : public Component {
 public:
     static inline Ref<UIHandler> singleton;
@@ -76,9 +78,14 @@ public:
     Ref<TextLabel> allEggsFound;
     Ref<GameObject> restartLevelButton;
     Ref<GameObject> levelRootObject;
+    Ref<ARCameraManager> _arCameraManager;
+    Ref<GameObject> androidToastPanel;  // the short notice the Android toasts show in
+    Ref<TextLabel> androidToastText;
 
     // --- called by the round logic, the placement and the session ---
     void setupARDone();
+    /// A client restarts its AR session with the host's world map.
+    void LoadWorldMapData(const std::vector<std::uint8_t>& serializedWorldMap);
     void startLevel();
     Routine runCountdownAnimation();
     void hidePanels();
@@ -128,6 +135,7 @@ private:
     void playClick();
     void playEffect(const AudioClipRef& clip);
     std::vector<GameObject*> setupARButtons(bool includeInactive) const;
+    void showAndroidToasts();
 };
 
 /// The countdown state's behaviour: when the countdown animation leaves its state, the round starts.

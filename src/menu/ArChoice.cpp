@@ -7,9 +7,9 @@
 namespace tov {
 
 namespace {
-/// Whether the device's AR framework can track the world: the simulated phone platforms answer
-/// through their AR bridges, which the AR placement brings; until then no platform offers it.
-bool worldTrackingSupported() { return false; }
+/// Whether the device's AR framework can track the world: the simulated iPhone's world-tracking
+/// session always can.
+bool worldTrackingSupported() { return Device::isIos(); }
 } // namespace
 
 bool ArChoice::offered() { return (Device::isAndroid() || worldTrackingSupported()) && Device::isMobile(); }

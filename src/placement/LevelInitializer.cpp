@@ -14,20 +14,25 @@ namespace tov {
 
 void LevelInitializer::awake() { levelRootObject = GameObject::findWithTag("LevelRoot"); }
 
-void LevelInitializer::start() {
+bool LevelInitializer::placesWithoutAr() { return ApplicationState::NO_AR || Device::isEditor(); }
+
+void LevelInitializer::beginPlacement(const char* startedLine, const char* duplicateError) {
     if (fallBackCam) fallBackCam->setActive(false);
     if (levelRootObject) levelRootObject->setActive(false);  // hidden until the countdown shows it
-    Log::info("Levelinitializer started!");
+    Log::info(startedLine);
     levelRootBounds = levelRootObject ? Utility::GetRenderBounds(*levelRootObject) : Bounds::empty();
 
-    if (singleton && singleton.get() != this) throw std::runtime_error("LevelInitializer already exists!");
+    if (singleton && singleton.get() != this) throw std::runtime_error(duplicateError);
     singleton = this;
 
     // A hosted game tells the joined players that its level has started.
     if (ApplicationState::mode == ApplicationMode::NETWORK_HOST)
         if (SessionLink* link = SessionLink::local()) link->tellPlayersGameHasStarted();
+}
 
-    if (ApplicationState::NO_AR || Device::isEditor()) invoke("startNoArLevel", 0.1f);
+void LevelInitializer::start() {
+    beginPlacement("Levelinitializer started!", "LevelInitializer already exists!");
+    if (placesWithoutAr()) invoke("startNoArLevel", 0.1f);
 }
 
 void LevelInitializer::startNoArLevel() {

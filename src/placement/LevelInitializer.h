@@ -45,6 +45,14 @@ public:
     void awake() override;
     void start() override;
     void onDestroy() override;
+
+protected:
+    /// The start-up every variant shares: hide the fallback camera and the level root, log
+    /// `startedLine`, take the bounds, enforce the one live placement (`duplicateError`) and tell
+    /// the joined players when hosting.
+    void beginPlacement(const char* startedLine, const char* duplicateError);
+    /// Without AR, or inside the editor.
+    static bool placesWithoutAr();
 };
 
 } // namespace tov

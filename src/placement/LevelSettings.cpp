@@ -19,9 +19,8 @@ void LevelSettings::start() {
         instantiate(LevelBasicsPrefab);
         return;
     }
-    // With AR: the platform's placement, as long as the level has its template and the game its
-    // component. Until that placement exists the level is placed on screen rather than waiting for
-    // a surface that can never be tapped.
+    // With AR: the platform's placement. Should its template not load (or the level name none),
+    // the level is placed on screen rather than waiting for a surface that can never be tapped.
     const bool android = Device::isAndroid();
     const Template& arPlacement = android ? LevelBasicsAndroidPrefab : LevelBasicsIosPrefab;
     const char* component = android ? "LevelInitializerAndroid" : "LevelInitializerIOS";

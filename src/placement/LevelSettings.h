@@ -18,8 +18,9 @@ public:
     AudioClipRef levelBackgroundMusic;
     Vec3 initialFallbackCameraOffset{0.f, 0.f, 0.f};
     Template LevelBasicsPrefab;
-    Template LevelBasicsAndroidPrefab;
-    Template LevelBasicsIosPrefab;
+    // Every level uses the same AR set-ups, so they are the defaults rather than per-level data.
+    Template LevelBasicsAndroidPrefab{"LevelBasicsAndroid"};
+    Template LevelBasicsIosPrefab{"LevelBasicsIos"};
     Template LevelUIPrefab;
 
     void start() override;

@@ -1,6 +1,8 @@
 #include "placement/Utility.h"
 
 #include "platform/Device.h"
+#include "platform/Engine.h"
+#include "platform/ar/ArBridgeSystem.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -26,7 +28,10 @@ bool Utility::ARKit2Available() {
         Log::info("ARKit2Available: editor or not mobile!");
         return false;
     }
-    return true;
+    // the device's ARKit says whether it can capture and load world maps
+    Engine* engine = Engine::current();
+    ar::ArBridgeSystem* bridge = engine ? engine->find<ar::ArBridgeSystem>() : nullptr;
+    return bridge && bridge->arKit().worldMapsSupported();
 }
 
 bool Utility::useArKit2Multiplayer() {

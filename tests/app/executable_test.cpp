@@ -59,6 +59,9 @@ TEST(Executable, BadCommandLinesGiveOneLineAndExitCode2) {
         {"--targets 7", "--targets must be 5, 10, 15 or 20"},
         {"--players 0", "--players needs a number of players"},
         {"--bot-speed 0", "--bot-speed needs a speed above 0"},
+        {"--arcore-availability 7", "--arcore-availability must be 0, 1, 2, 100, 201, 202 or 203"},
+        {"--arcore-availability", "needs a value"},
+        {"--ar-session-error 101", "--ar-session-error needs a session error code 200..299"},
     };
     for (auto& [args, message] : cases) {
         SCOPED_TRACE(args);
@@ -159,11 +162,12 @@ std::vector<std::string> linesStartingWith(const std::string& output, const std:
     return out;
 }
 
-TEST(Executable, PhonePlatformsWithoutTheirArPlacementStillPlayALevel) {
-    // A first run offers AR on Android; neither phone's AR placement exists yet, so the level is
-    // placed without AR instead of waiting for a surface. iOS offers no AR without world tracking.
-    const std::pair<const char*, bool> cases[] = {{"android-sim", true}, {"ios-sim", false}};
-    for (auto [platform, fallsBack] : cases) {
+TEST(Executable, PhonePlatformsPlayALevelPlacedWithAr) {
+    // A first run offers AR on both simulated phones: the bot holds the phone up to the room,
+    // taps the table's plane once it is there, and plays the round on the table.
+    const std::pair<const char*, const char*> cases[] = {{"ios-sim", "[info] Starting iOS Initializer!"},
+                                                         {"android-sim", "[info] Starting Android Initializer!"}};
+    for (auto [platform, startedLine] : cases) {
         SCOPED_TRACE(platform);
         test::TempDir profile;
         RunResult r = runGame(std::string("--headless --autoplay --level House --platform ") + platform +
@@ -172,11 +176,30 @@ TEST(Executable, PhonePlatformsWithoutTheirArPlacementStillPlayALevel) {
         EXPECT_NE(resultLine(r.output).find("RESULT level=House mode=SINGLE_PLAYER"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("found=5 skipped=0"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find("[warning] No AR placement on this platform: placing the level without AR") !=
-                      std::string::npos,
-                  fallsBack)
-            << r.output;
+        EXPECT_NE(r.output.find(startedLine), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("No AR placement on this platform"), std::string::npos) << r.output;
+        // placed on the table by the AR path, and only then the round
+        const size_t placed = r.output.find("[info] ENABLING SCALED CAM!");
+        ASSERT_NE(placed, std::string::npos) << r.output;
+        EXPECT_LT(r.output.find("[info] USING SCALE "), placed);
+        EXPECT_LT(placed, r.output.find("[info] runCountdownAnimation"));
     }
+    // a refused camera permission on Android: the toast, and the game quits half a second later
+    {
+        test::TempDir profile;
+        RunResult r = runGame("--headless --level House --platform android-sim --ar-deny-camera --frames 600 --profile '" +
+                              profile.path() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const auto stopped = linesStartingWith(r.output, "[info] Stopped after ");
+        ASSERT_EQ(stopped.size(), 1u) << r.output;
+        EXPECT_LT(std::stol(stopped[0].substr(std::string("[info] Stopped after ").size())), 60) << r.output;
+    }
+    // --no-ar asks for the level on screen
+    test::TempDir profile;
+    RunResult r = runGame("--headless --autoplay --level House --platform ios-sim --no-ar --profile '" + profile.path() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("[info] Starting NO AR Initializer!"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("found=5 skipped=0"), std::string::npos) << r.output;
 }
 
 TEST(Executable, RunsWithAFixedStepAreReproducible) {

@@ -1,10 +1,11 @@
-// Which placement a level gets: with AR asked for on a platform whose AR placement is not there
-// (no template in the level, or no such component in the game), the level is placed without AR
-// and says so, instead of waiting for a plane that can never be tapped.
+// Which placement a level gets: the platform's AR placement when AR is asked for; when its template
+// does not load, the level is placed without AR and says so, instead of waiting for a plane that
+// can never be tapped.
 
 #include "hunt/HuntFixture.h"
 
 #include "placement/LevelInitializer.h"
+#include "placement/LevelSettings.h"
 #include "platform/Device.h"
 
 namespace tov {
@@ -27,39 +28,47 @@ protected:
     }
 };
 
-TEST_F(PlacementChoice, MissingArPlacementFallsBackToPlacementWithoutAr) {
+TEST_F(PlacementChoice, EachPlatformGetsItsPlacementAndAMissingTemplateFallsBack) {
     struct Case {
         PlatformKind platform;
-        bool noAr;          // the player's AR switch
-        bool fallback;      // the level says it places without AR although AR was asked for
+        bool noAr;                 // the player's AR switch
+        const char* arTemplate;    // the level's template for the platform's AR set-up ("" as it is)
+        const char* startedLine;   // which placement started
+        bool fallback;             // the level says it places without AR although AR was asked for
     } cases[] = {
-        {PlatformKind::AndroidSim, false, true},
-        {PlatformKind::IosSim, false, true},
-        {PlatformKind::AndroidSim, true, false},
-        {PlatformKind::Desktop, true, false},
+        {PlatformKind::IosSim, false, "", "Starting iOS Initializer!", false},
+        {PlatformKind::AndroidSim, false, "", "Starting Android Initializer!", false},
+        {PlatformKind::IosSim, false, "NoSuchPlacement", "Starting NO AR Initializer!", true},
+        {PlatformKind::AndroidSim, false, "NoSuchPlacement", "Starting NO AR Initializer!", true},
+        {PlatformKind::AndroidSim, true, "", "Starting NO AR Initializer!", false},
+        {PlatformKind::Desktop, true, "", "Starting NO AR Initializer!", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(platformKindName(c.platform)) + (c.noAr ? ", AR off" : ", AR on"));
+        SCOPED_TRACE(std::string(platformKindName(c.platform)) + (c.noAr ? ", AR off" : ", AR on") + " " + c.arTemplate);
         freshEngine();
         Device::setPlatform(c.platform);
         ApplicationState::NO_AR = c.noAr;
         LogCapture log;
-        startLevel("House");
-        if (HasFatalFailure()) return;
-        EXPECT_EQ(log.has(LogLevel::Warning, kFallbackLine), c.fallback);
-        EXPECT_TRUE(log.has(LogLevel::Info, "Starting NO AR Initializer!"));
-        EXPECT_FALSE(log.has(LogLevel::Info, "Starting Android Initializer!"));
-        EXPECT_FALSE(log.has(LogLevel::Info, "Starting iOS Initializer!"));
-        // The level plays on screen: placed, the view gestures on, no hint to point at a surface.
-        EXPECT_TRUE(ApplicationState::NO_AR);
-        ASSERT_TRUE(LevelInitializer::singleton);
-        EXPECT_TRUE(LevelInitializer::singleton->levelPlaced);
-        auto* recognizer = lm().gameObject().getComponentInChildren<TouchGestureRecognizer>(true);
-        ASSERT_TRUE(recognizer);
-        EXPECT_FALSE(recognizer->gestures().empty()) << "the view gestures are on";
-        if (ui().setupARHintPanel) {
-            EXPECT_FALSE(ui().setupARHintPanel->activeSelf());
+        ASSERT_TRUE(engine->loadSceneNow("House"));
+        GameObject* root = GameObject::findWithTag("LevelRoot");
+        ASSERT_TRUE(root);
+        auto* settings = root->getComponent<LevelSettings>();
+        ASSERT_TRUE(settings);
+        if (*c.arTemplate) {
+            settings->LevelBasicsIosPrefab = Template{c.arTemplate};
+            settings->LevelBasicsAndroidPrefab = Template{c.arTemplate};
         }
+        run(2.f);
+        EXPECT_TRUE(log.has(LogLevel::Info, c.startedLine));
+        EXPECT_EQ(log.has(LogLevel::Warning, kFallbackLine), c.fallback);
+        ASSERT_TRUE(LevelInitializer::singleton);
+        const bool withAr = !c.noAr && !c.fallback;
+        EXPECT_EQ(ApplicationState::NO_AR, !withAr);
+        // Without AR the level is placed on its own; with AR it waits for a tap on a surface and
+        // the hint to point at one shows.
+        EXPECT_EQ(LevelInitializer::singleton->levelPlaced, !withAr);
+        ASSERT_TRUE(ui().setupARHintPanel);
+        EXPECT_EQ(ui().setupARHintPanel->activeSelf(), withAr);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Input.h"
 #include "platform/PrefsSystem.h"
 #include "platform/net/NetworkSession.h"
+#include "platform/ar/ArBridgeSystem.h"
 #include "platform/audio/Audio.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -225,6 +226,7 @@ TEST_F(SystemsTest, TheGameAddsItsSystemsInOneOrder) {
     const std::vector<System*> expected{&engine.get<InputSystem>(),          &engine.get<WebSystem>(),
                                         &engine.get<NetworkSession>(),
                                         &engine.get<UiSystem>(),             &engine.get<physics::PhysicsWorld>(),
+                                        &engine.get<ar::ArBridgeSystem>(),
                                         &engine.get<RenderWorld>(),          &engine.get<AudioSystem>(),
                                         &engine.get<RenderSystem>(),         &engine.get<PrefsSystem>()};
     EXPECT_EQ(engine.systems(), expected);
