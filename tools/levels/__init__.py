@@ -1,0 +1,16 @@
+"""The hand-made level scenes, one module per level (see common.py)."""
+
+import importlib
+
+# catalogue scene -> module in this folder
+MODULES = {
+    "com.quillfen.tovalinn.westernsmall": "western_town",
+    "Plimsa_1": "busy_streets",
+}
+
+
+def builder(scene):
+    name = MODULES.get(scene)
+    if not name:
+        return None
+    return importlib.import_module("levels." + name).build
