@@ -44,7 +44,7 @@ const LevelCase kLevels[] = {
     {"CloudsNeighborhood", false},
     {"Christmas free", false},
     {"Christmas", false},
-    {"Graveyard Party", false},
+    {"Graveyard Party", true},
     {"Trick or Treats", false},
 };
 

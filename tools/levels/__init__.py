@@ -4,6 +4,7 @@ import importlib
 
 # catalogue scene -> module in this folder
 MODULES = {
+    "Graveyard Party": "graveyard_party",
     "com.quillfen.tovalinn.westernsmall": "western_town",
     "Plimsa_1": "busy_streets",
 }
