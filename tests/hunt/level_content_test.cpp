@@ -34,7 +34,7 @@ const LevelCase kLevels[] = {
     {"Eat Pray Hunt", false},
     {"Plimsa_1", true},
     {"Big Map", false},
-    {"North_Pole", false},
+    {"North_Pole", true},
     {"com.quillfen.tovalinn.westernsmall", true},
     {"PirateBay", false},
     {"com.quillfen.tovalinn.tortuga", false},
