@@ -36,7 +36,7 @@ const LevelCase kLevels[] = {
     {"Big Map", false},
     {"North_Pole", true},
     {"com.quillfen.tovalinn.westernsmall", true},
-    {"PirateBay", false},
+    {"PirateBay", true},
     {"com.quillfen.tovalinn.tortuga", false},
     {"com.quillfen.tovalinn.rubyvillage", false},
     {"com.quillfen.tovalinn.samurailevel", false},

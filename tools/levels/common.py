@@ -283,6 +283,11 @@ class Level:
                     raise SystemExit("%s: the decoy %r is coloured too like the target %r" % (self.scene, p["name"], name))
             if look(p) in looks:
                 raise SystemExit("%s: decoy %r looks like the target %r" % (self.scene, p["name"], looks[look(p)]))
+        n_targets = len(self.targets) + len(self.moving_targets)
+        followers = sum(1 for m in self.moving if any(c.get("type") == "MoveAlongPath" for c in m.get("components", [])))
+        if n_targets < 20 or len(self.props) < 3 * n_targets or followers < 6:
+            raise SystemExit("%s: %d targets, %d decoys, %d path followers (at least 20, three decoys a target and 6)"
+                             % (self.scene, n_targets, len(self.props), followers))
         if self.triangles > 60000:
             raise SystemExit("%s: %d triangles, over the 60k a level may draw" % (self.scene, self.triangles))
         from scenebuild import write_scene
