@@ -37,7 +37,7 @@ const LevelCase kLevels[] = {
     {"North_Pole", true},
     {"com.quillfen.tovalinn.westernsmall", true},
     {"PirateBay", true},
-    {"com.quillfen.tovalinn.tortuga", false},
+    {"com.quillfen.tovalinn.tortuga", true},
     {"com.quillfen.tovalinn.rubyvillage", false},
     {"com.quillfen.tovalinn.samurailevel", false},
     {"com.quillfen.tovalinn.westerncity", false},

@@ -4,6 +4,7 @@ import importlib
 
 # catalogue scene -> module in this folder
 MODULES = {
+    "com.quillfen.tovalinn.tortuga": "tortuga",
     "PirateBay": "pirate_bay",
     "North_Pole": "north_pole",
     "Graveyard Party": "graveyard_party",
