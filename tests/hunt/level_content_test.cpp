@@ -42,7 +42,7 @@ const LevelCase kLevels[] = {
     {"com.quillfen.tovalinn.samurailevel", false},
     {"com.quillfen.tovalinn.westerncity", false},
     {"CloudsNeighborhood", false},
-    {"Christmas free", false},
+    {"Christmas free", true},
     {"Christmas", false},
     {"Graveyard Party", true},
     {"Trick or Treats", false},
