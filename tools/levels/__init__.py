@@ -4,6 +4,7 @@ import importlib
 
 # catalogue scene -> module in this folder
 MODULES = {
+    "Christmas": "silent_night",
     "Christmas free": "christmas_morning",
     "com.quillfen.tovalinn.tortuga": "tortuga",
     "PirateBay": "pirate_bay",
