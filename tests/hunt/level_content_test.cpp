@@ -40,7 +40,7 @@ const LevelCase kLevels[] = {
     {"com.quillfen.tovalinn.tortuga", true},
     {"com.quillfen.tovalinn.rubyvillage", false},
     {"com.quillfen.tovalinn.samurailevel", false},
-    {"com.quillfen.tovalinn.westerncity", false},
+    {"com.quillfen.tovalinn.westerncity", true},
     {"CloudsNeighborhood", false},
     {"Christmas free", true},
     {"Christmas", false},

@@ -4,6 +4,7 @@ import importlib
 
 # catalogue scene -> module in this folder
 MODULES = {
+    "com.quillfen.tovalinn.westerncity": "high_noon",
     "Christmas": "silent_night",
     "Christmas free": "christmas_morning",
     "com.quillfen.tovalinn.tortuga": "tortuga",
