@@ -45,7 +45,7 @@ const LevelCase kLevels[] = {
     {"Christmas free", true},
     {"Christmas", false},
     {"Graveyard Party", true},
-    {"Trick or Treats", false},
+    {"Trick or Treats", true},
 };
 
 void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.scene; }
