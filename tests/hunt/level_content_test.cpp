@@ -39,7 +39,7 @@ const LevelCase kLevels[] = {
     {"PirateBay", true},
     {"com.quillfen.tovalinn.tortuga", true},
     {"com.quillfen.tovalinn.rubyvillage", false},
-    {"com.quillfen.tovalinn.samurailevel", false},
+    {"com.quillfen.tovalinn.samurailevel", true},
     {"com.quillfen.tovalinn.westerncity", true},
     {"CloudsNeighborhood", false},
     {"Christmas free", true},

@@ -4,6 +4,7 @@ import importlib
 
 # catalogue scene -> module in this folder
 MODULES = {
+    "com.quillfen.tovalinn.samurailevel": "tang_shi",
     "Trick or Treats": "trick_or_treats",
     "com.quillfen.tovalinn.westerncity": "high_noon",
     "Christmas": "silent_night",
