@@ -14,6 +14,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 import catalogue  # noqa: E402
+import levels as level_modules  # noqa: E402
+from levels.common import swing, camera_offset  # noqa: E402
 from scenebuild import obj, prim, renderer, target, box_collider, write_scene  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "scenes")
@@ -187,12 +189,24 @@ def house_targets():
         prim("Ear R", "cone", (0.1, 0.87, 0.45), (0.12, 0.14, 0.12), (0.95, 0.55, 0.15)),
         prim("Tail", "cylinder", (0, 0.6, -0.5), (0.07, 0.3, 0.07), (0.95, 0.55, 0.15), rot=(-30, 0, 0)),
     ], rot=(0, 200, 0)))
-    t.append(target("Hose Reel", (-4, 0, -12.3), [
+    # beside the house, against its east wall (x = -1) rather than inside it
+    t.append(target("Hose Reel", (0.4, 0, -12.6), [
         prim("Reel", "cylinder", (0, 0.5, 0), (0.9, 0.15, 0.9), (0.15, 0.6, 0.2), rot=(90, 0, 0)),
         prim("Hub", "cylinder", (0, 0.5, 0), (0.3, 0.2, 0.3), (0.85, 0.8, 0.2), rot=(90, 0, 0)),
         prim("Stand", "cube", (0, 0.15, 0), (1.0, 0.3, 0.4), (0.3, 0.3, 0.3)),
     ]))
+    # kit models: the dog asleep by its house, a crow on a fence post
+    t.append(kit_target("Sleeping Dog", "dog", (12.0, 0, 15.4), rot=150, tint=(0.95, 0.8, 0.6)))
+    t.append(kit_target("Crow on the Fence", "crow", (19.5, 1.0, -3.5), rot=-90,
+                        extra=[camera_offset(radius=1.6)]))
     return t
+
+
+def kit_target(name, model, pos, rot=0.0, tint=None, extra=None):
+    from levels.common import model_box, model_renderer
+    c, s = model_box(model)
+    return obj(name, pos, rot=(0, rot, 0) if rot else None,
+               components=[model_renderer(model, tint), box_collider(c, s)] + (extra or []))
 
 
 def house_scenery():
@@ -286,26 +300,16 @@ def egg(egg_id, pos, col, band):
     ])
 
 
-def rabbit(name, pos, rot=(0, 0, 0)):
-    fur = (0.93, 0.9, 0.88)
-    return obj(name, pos, rot=rot, children=[
-        prim("Body", "sphere", (0, 0.45, 0), (0.7, 0.75, 0.8), fur),
-        prim("Head", "sphere", (0, 0.95, 0.3), (0.5, 0.5, 0.5), fur),
-        prim("Ear L", "capsule", (-0.12, 1.35, 0.25), (0.14, 0.3, 0.08), fur, rot=(0, 0, 10)),
-        prim("Ear R", "capsule", (0.12, 1.35, 0.25), (0.14, 0.3, 0.08), fur, rot=(0, 0, -10)),
-        prim("Nose", "sphere", (0, 0.95, 0.55), (0.08, 0.06, 0.06), (1.0, 0.5, 0.6)),
-        prim("Tail", "sphere", (0, 0.4, -0.42), (0.22, 0.22, 0.22), WHITE),
-    ])
-
-
 def house_eggs():
     eggs = [
         egg("HOUSE_EGG_SHED", (10.2, 0.22, -12.0), (0.55, 0.8, 1.0), (1.0, 0.85, 0.3)),
         egg("HOUSE_EGG_CABBAGE", (-12.3, 0.42, 12.6), (1.0, 0.6, 0.75), (0.5, 0.3, 0.8)),
         egg("HOUSE_EGG_POND", (12.8, 0.22, 9.8), (1.0, 0.9, 0.35), (0.3, 0.7, 0.4)),
     ]
-    bunny = rabbit("Rabbit", (14.5, 0, -16.5), rot=(0, 200, 0))
-    rabbit_cam = obj("Rabbit Camera", (14.5, 1.2, -14.0), components=[
+    # the rabbit of the all-eggs notice sits behind the shed facing its camera, which only draws it
+    from levels.common import model_renderer
+    bunny = obj("Rabbit", (14.6, 0, -16.8), layer="RabbitCam", scale=2.0, components=[model_renderer("rabbit")])
+    rabbit_cam = obj("Rabbit Camera", (14.6, 0.9, -14.2), rot=(5, 180, 0), components=[
         {"type": "Camera", "fieldOfView": 40, "cullingMask": 512, "depth": 2, "clearFlags": "SolidColor",
          "backgroundColor": [0.98, 0.93, 0.75, 1], "rect": [0.36, 0.3, 0.28, 0.42]}])
     controller = obj("Egg Hunt", (0, 0, 0), components=[
@@ -399,34 +403,6 @@ def house_movers():
     return m
 
 
-def swing_set(name, pos, width=2.4, height=2.6):
-    """A swing whose top bar is the object itself (the swing finds its pivot from the bar's bounds):
-    the bar is a scaled cube, so the children's positions and sizes are given in the bar's units."""
-    bar = (width, 0.14, 0.14)
-
-    def local(p, size):
-        return [p[0] / bar[0], p[1] / bar[1], p[2] / bar[2]], [size[0] / bar[0], size[1] / bar[1], size[2] / bar[2]]
-
-    def part(n, mesh, p, size, col, smooth=True):
-        lp, ls = local(p, size)
-        return obj(n, lp, scale=ls, components=[renderer(mesh, col, smooth)])
-
-    seat_pos, _ = local((0, 0, 0), (1, 1, 1))
-    seat = obj("Seat", seat_pos, scale=[1 / bar[0], 1 / bar[1], 1 / bar[2]], children=[
-        prim("Rope L", "cube", (-0.35, -0.9, 0), (0.03, 1.8, 0.03), (0.9, 0.85, 0.7)),
-        prim("Rope R", "cube", (0.35, -0.9, 0), (0.03, 1.8, 0.03), (0.9, 0.85, 0.7)),
-        prim("Board", "cube", (0, -1.8, 0), (0.9, 0.08, 0.4), (0.85, 0.25, 0.2), smooth=False),
-    ])
-    return obj(name, (pos[0], pos[1] + height, pos[2]), scale=list(bar), components=[
-        renderer("cube", WOOD, False),
-        {"type": "SwingAroundTop", "movingPart": MOVING + name + "/Seat", "speed": 0.06, "maxAngle": 35.0},
-    ], children=[
-        part("Post L", "cylinder", (-width / 2 + 0.1, -height / 2, 0), (0.12, height / 2, 0.12), WOOD),
-        part("Post R", "cylinder", (width / 2 - 0.1, -height / 2, 0), (0.12, height / 2, 0.12), WOOD),
-        seat,
-    ])
-
-
 def house_ambient():
     a = []
     # the front door opens for people walking up to it
@@ -450,7 +426,7 @@ def house_ambient():
             {"type": "MeshRenderer", "mesh": "sphere", "color": list(col), "castShadows": False},
         ], scale=0.22))
     a.append(obj("Fairy Lights", (0, 0, 0), components=[{"type": "BlinkLights", "delay": 0.25}], children=bulbs))
-    a.append(swing_set("Swing Set", (-12.5, 0, -1.0)))
+    a.append(swing("Swing Set", (-13.7, 0, -1.0), ROOT_NAME))
     # a windmill whose sails turn
     a.append(obj("Windmill", (16.5, 0, -16.0), children=[
         prim("Tower", "cone", (0, 2.0, 0), (1.6, 4.0, 1.6), (0.95, 0.92, 0.85)),
@@ -826,7 +802,8 @@ def title_case(title):
 def levels():
     """The catalogue's levels, each checked to have a builder here."""
     rows = catalogue.load()
-    missing = [lv.scene for lv in rows if lv.scene not in HAND_BUILT and lv.scene not in THEMES]
+    missing = [lv.scene for lv in rows
+               if lv.scene not in HAND_BUILT and lv.scene not in THEMES and not level_modules.builder(lv.scene)]
     if missing:
         raise SystemExit("make_levels: no layout or theme for the catalogue's scene(s) %s" % ", ".join(missing))
     return rows
@@ -841,6 +818,8 @@ def main(argv=()):
     for lv in levels():
         if lv.scene in HAND_BUILT:
             HAND_BUILT[lv.scene]()
+        elif level_modules.builder(lv.scene):
+            level_modules.builder(lv.scene)()
         else:
             simple_level(lv.scene, title_case(lv.title))
 
