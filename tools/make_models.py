@@ -66,9 +66,8 @@ def gable_roof(width, depth, height, col, overhang=0.15, y=0.0, along="x"):
     w = width / 2 + overhang
     poly = [(-w, 0.0), (w, 0.0), (0.0, height)]
     if along == "x":
-        return extrude(poly, depth + 2 * overhang, col, axis="z").turn(ry=90).move(0, y, 0) if False else \
-            extrude([(-(depth / 2 + overhang), 0.0), (depth / 2 + overhang, 0.0), (0.0, height)], width + 2 * overhang,
-                    col, axis="x").move(0, y, 0)
+        return extrude([(-(depth / 2 + overhang), 0.0), (depth / 2 + overhang, 0.0), (0.0, height)], width + 2 * overhang,
+                       col, axis="x").move(0, y, 0)
     return extrude(poly, depth + 2 * overhang, col, axis="z").move(0, y, 0)
 
 
@@ -172,8 +171,7 @@ def horse():
     m = quadruped((0.42, 0.48, 1.2, 1.05), (0.12, 0.85, 0.14, 0.44), (0.22, 0.26, 0.56, 1.6, 0.78), col,
                   neck=0.22, tail=tube([(0, 1.2, -0.6), (0, 1.0, -0.72), (0, 0.7, -0.72)], [0.06, 0.07, 0.03], C("hair_b"), 5,
                                        normal=(1, 0, 0)),
-                  extras=[box(0.06, 0.36, 0.5, C("hair_b")).move(0, 1.55, 0.4).turn(rx=-38).move(0, 0.62, 0.52)
-                          if False else beam((0, 1.78, 0.62), (0, 1.32, 0.38), 0.07, C("hair_b")),
+                  extras=[beam((0, 1.78, 0.62), (0, 1.32, 0.38), 0.07, C("hair_b")),
                           box(0.23, 0.1, 0.2, C("charcoal")).move(0, 1.5, 1.0)] +
                   [cone(0.04, 0.12, col, 4).move(sx * 0.07, 1.72, 0.62) for sx in (-1, 1)] +
                   [box(0.14, 0.07, 0.14, C("charcoal")).move(x, 0.035, z) for x in (-0.14, 0.14) for z in (-0.44, 0.44)] +
@@ -333,7 +331,7 @@ def cart():
               box(1.0, 0.2, 1.4, C("thatch"), bevel=0.08).move(0, 0.78, 0))
     m.add(*wheels((-0.7, 0.7), (-0.55, 0.55), 0.42, 0.08, col="wood_dark", hub="wood"))
     m.add([beam((sx * 0.35, 0.6, 0.9), (sx * 0.35, 0.5, 2.0), 0.06, C("wood_dark")) for sx in (-1, 1)],
-          beam((0, 0.55, 0.0), (0, 0.55, 0.01), 0.6, wood) if False else box(1.24, 0.06, 0.06, C("wood_dark")).move(0, 0.45, 0))
+          box(1.24, 0.06, 0.06, C("wood_dark")).move(0, 0.45, 0))
     return m
 
 
@@ -359,7 +357,7 @@ def hull(length, width, height, col, deck, segs=7):
 def rowing_boat():
     m = Model(hull(3.0, 1.1, 0.5, C("blue"), C("wood_light")),
               box(0.95, 0.05, 0.3, C("wood_light")).move(0, 0.42, 0.3), box(0.7, 0.05, 0.3, C("wood_light")).move(0, 0.42, -0.7),
-              box(0.06, 0.04, 2.7, C("white")).move(0.5, 0.47, 0) if False else box(1.0, 0.06, 0.06, C("white")).move(0, 0.5, 1.3))
+              box(1.0, 0.06, 0.06, C("white")).move(0, 0.5, 1.3))
     for sx in (-1, 1):
         m.add(beam((sx * 0.45, 0.5, 0.2), (sx * 1.5, 0.12, -0.3), 0.04, C("wood")),
               box(0.04, 0.22, 0.4, C("wood")).turn(rx=0).move(sx * 1.48, 0.14, -0.32))
@@ -370,7 +368,7 @@ def sailing_ship():
     m = Model(hull(8.0, 2.6, 1.8, C("wood_dark"), C("wood_light"), segs=8),
               box(2.0, 0.7, 1.8, C("wood"), bevel=0.05).move(0, 2.1, -2.4),
               box(2.2, 0.12, 2.0, C("wood_dark")).move(0, 2.5, -2.4),
-              box(2.3, 0.16, 0.1, C("gold")).move(0, 1.55, -3.2) if False else box(1.6, 0.5, 0.06, C("gold")).move(0, 2.1, -3.32))
+              box(1.6, 0.5, 0.06, C("gold")).move(0, 2.1, -3.32))
     for z, h in ((1.4, 6.5), (-0.9, 5.8)):
         m.add(cylinder(0.11, h, C("wood"), 6).move(0, 1.6, z),
               box(2.6, 1.7, 0.08, C("cream")).move(0, 1.6 + h * 0.45, z + 0.12),
@@ -430,8 +428,7 @@ def palm():
         a = math.radians(i * 360 / 7 + 10)
         mid = (top[0] + math.cos(a) * 0.9, top[1] + 0.3, top[2] + math.sin(a) * 0.9)
         tip = (top[0] + math.cos(a) * 1.8, top[1] - 0.5, top[2] + math.sin(a) * 1.8)
-        m.add(box(0.5, 0.04, 1.0, C("leaf") if i % 2 else C("green")).move(0, 0, 0.5).turn(rx=-15).turn(ry=90 - math.degrees(a)).move(*top)
-              if False else _leaf(top, mid, tip, C("leaf") if i % 2 else C("green")))
+        m.add(_leaf(top, mid, tip, C("leaf") if i % 2 else C("green")))
     m.add(*[sphere(0.12, C("wood_dark"), 5, 3).move(top[0] + dx, top[1] - 0.15, dz) for dx, dz in ((0.12, 0.1), (-0.1, 0.08), (0.0, -0.13))])
     return m
 
@@ -468,7 +465,7 @@ def barrel_cactus():
                       for s in range(12)])
     body = loft(rings, C("cactus"), cap_start=False, cap_end=False, colors=lambda b, s: C("cactus") if s % 2 else C("green_dark"))
     return Model(body, *[sphere(0.07, C("pink"), 5, 3).move(math.cos(a) * 0.1, 0.68, math.sin(a) * 0.1) for a in (0.0, 2.1, 4.2)],
-                 lathe([(0.34, 0.0), (0.3, 0.1), (0.0, 0.1)], 8, C("sand")) if False else box(0.01, 0.01, 0.01, C("cactus")).move(0, 0.3, 0))
+                 box(0.01, 0.01, 0.01, C("cactus")).move(0, 0.3, 0))
 
 
 def prickly_pear():
@@ -636,7 +633,6 @@ def cottage():
               gable_roof(3.4, 2.6, 1.8, C("thatch"), overhang=0.35, y=2.2, along="x"),
               box(0.45, 1.4, 0.45, C("stone_dark")).move(1.2, 3.5, -0.4), door(0, 0.2, 1.3, 0.75, 1.4, "green_dark"),
               window(-1.0, 1.3, 1.3, 0.6, 0.6), window(1.0, 1.3, 1.3, 0.6, 0.6),
-              [box(0.24, 0.2, 0.3, C("red")).move(x, 0.84, 1.45) for x in (-1.0, 1.0)] if False else
               [box(0.7, 0.12, 0.16, C("wood")).move(x, 0.94, 1.38) for x in (-1.0, 1.0)],
               [sphere(0.08, C(c), 4, 2).move(x + dx, 1.02, 1.4) for x in (-1.0, 1.0) for dx, c in ((-0.2, "red"), (0.0, "yellow"), (0.2, "pink"))])
     return m
@@ -825,7 +821,7 @@ def anchor():
 def treasure_chest():
     wood, gold = C("wood"), C("gold")
     lid = extrude([(0.45 * math.cos(a), 0.3 * math.sin(a)) for a in [math.pi * k / 6 for k in range(7)]], 0.56, wood, axis="x")
-    lid = lid.map(lambda p: (p[0] * 0.9 / 0.56 if False else p[0], p[1], p[2] * 0.56 / 0.9 if False else p[2]))
+    lid = lid.map(lambda p: (p[0], p[1], p[2]))
     m = Model(box(0.9, 0.5, 0.56, wood, bevel=0.02).move(0, 0.25, 0),
               extrude([(0.28 * math.cos(a), 0.22 * math.sin(a)) for a in [math.pi * k / 6 for k in range(7)]], 0.9, wood, axis="x").move(0, 0.5, 0),
               *[box(0.06, 0.52, 0.6, gold).move(x, 0.26, 0) for x in (-0.3, 0.3)],
@@ -907,7 +903,7 @@ def tombstone_cross():
 
 def tombstone_slab():
     return Model(box(0.6, 0.9, 0.16, C("stone_dark"), bevel=0.04).turn(rz=-6).move(0, 0.43, 0),
-                 box(0.7, 0.08, 1.3, C("moss")).move(0, 0.04, 0.7) if False else box(0.7, 0.1, 1.2, C("stone")).move(0, 0.05, 0.66),
+                 box(0.7, 0.1, 1.2, C("stone")).move(0, 0.05, 0.66),
                  box(0.3, 0.04, 0.02, C("stone")).turn(rz=-6).move(0, 0.6, 0.09))
 
 
@@ -938,7 +934,7 @@ def snowman():
     return Model(sphere(0.5, snow, 8, 5).move(0, 0.5, 0), sphere(0.36, snow, 7, 4).move(0, 1.1, 0), sphere(0.26, snow, 7, 4).move(0, 1.6, 0),
                  cone(0.05, 0.3, C("orange"), 5).turn(rx=90).move(0, 1.6, 0.22),
                  cylinder(0.28, 0.03, C("black"), 8).move(0, 1.8, 0), cylinder(0.18, 0.32, C("black"), 8).move(0, 1.82, 0),
-                 box(0.37, 0.05, 0.37, C("red")).move(0, 1.86, 0) if False else torus(0.2, 0.03, C("red"), 8, 3).move(0, 1.88, 0),
+                 torus(0.2, 0.03, C("red"), 8, 3).move(0, 1.88, 0),
                  torus(0.26, 0.06, C("red"), 8, 3).move(0, 1.36, 0), box(0.12, 0.3, 0.05, C("red")).move(0.14, 1.2, 0.27),
                  *[beam((sx * 0.3, 1.15, 0), (sx * 0.85, 1.45, 0), 0.04, C("wood_dark")) for sx in (-1, 1)],
                  *[sphere(0.035, C("black"), 4, 2).move(0, y, z) for y, z in ((1.2, 0.35), (1.02, 0.36), (0.7, 0.46))],
@@ -1085,9 +1081,8 @@ def hat_model(kind):
                      cylinder(r * 0.99, r * 0.3, C("red"), 10).move(0, -r * 0.2, 0))
     if kind == "cowboy_hat":
         brim = lathe([(r * 2.0, r * 0.25), (r * 1.6, 0.0), (r * 1.0, 0.0), (0.0, 0.0)][::-1][::-1] + [(0.0, r * 0.05)], 10, C("wood_light"))
-        return Model(lathe([(r * 2.0, r * 0.3), (r * 1.5, 0.0), (r * 1.0, 0.02), (r * 1.5, 0.04), (r * 2.0, r * 0.34)], 10,
-                           C("wood_light"), ) if False else lathe([(0.0, -0.01), (r * 1.5, -0.01), (r * 2.0, r * 0.22), (r * 1.9, r * 0.27),
-                                                                   (r * 1.45, 0.03), (0.0, 0.03)], 10, C("wood_light")),
+        return Model(lathe([(0.0, -0.01), (r * 1.5, -0.01), (r * 2.0, r * 0.22), (r * 1.9, r * 0.27), (r * 1.45, 0.03), (0.0, 0.03)],
+                           10, C("wood_light")),
                      lathe([(r * 0.95, 0.0), (r * 0.9, r * 0.9), (r * 0.5, r * 1.05), (0.0, r * 0.9)], 8, C("wood_light")).move(0, -r * 0.2, 0),
                      cylinder(r * 0.97, r * 0.2, C("wood_dark"), 8).move(0, -r * 0.1, 0))
     if kind == "pirate_hat":
