@@ -47,7 +47,10 @@ Routine LevelInitializerAndroid::CheckCompatibility() {
     ar::ArBridgeSystem* bridge = placement::arBridge();
     if (!bridge) co_return;
     auto task = bridge->arCore().checkApkAvailability();
-    co_await waitUntil([task] { return task->isComplete(); });
+    // The condition holds a plain pointer (`task` keeps the answer alive): the compiler may destroy
+    // the temporaries of a co_await expression twice, which a captured shared_ptr does not survive.
+    const ar::ApkAvailabilityTask* pending = task.get();
+    co_await waitUntil([pending] { return pending->isComplete(); });
     const ar::ApkAvailability result = task->result();
     if (const char* toast = availabilityToast(result)) _ShowAndroidToastMessage(toast);
     if (result == ar::ApkAvailability::SupportedNotInstalled) bridge->arCore().requestApkInstallation(false);

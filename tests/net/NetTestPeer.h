@@ -74,7 +74,7 @@ public:
 
     void sendRaw(const std::vector<std::uint8_t>& bytes) {
         ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-        enet_peer_send(peer_, 0, p);
+        if (enet_peer_send(peer_, 0, p) != 0) enet_packet_destroy(p);  // refused once the host let go of us
         enet_host_flush(host_);
     }
     /// A command of the player controller on object `netId` (default: this peer's own player).

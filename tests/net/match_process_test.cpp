@@ -196,9 +196,10 @@ TEST(MatchProcesses, AKilledClientOrHostEndsTheMatchWithTheNetworkErrorEverywher
         if (killHost) {
             host.kill();
             for (GameProcess* c : {&a, &b}) {
+                // the panel shows within 10 s of the host's end (ENet gives up on a silent peer after 4 s)
+                EXPECT_TRUE(c->waitFor("showing the network-error panel", killedAt + std::chrono::seconds(10)))
+                    << c->output();
                 EXPECT_EQ(c->wait(in(15)), 1) << c->output();
-                EXPECT_LT(Clock::now() - killedAt, std::chrono::seconds(10));  // the panel shows within 10 s (a 4 s timeout)
-                EXPECT_NE(c->output().find("showing the network-error panel"), std::string::npos) << c->output();
                 EXPECT_NE(c->output().find("MATCH LOST: the connection to the host was lost"), std::string::npos);
             }
         } else {
