@@ -1,6 +1,7 @@
 // The fuzz seeds written by fuzz/make_ar_worldmap_seeds.py are maps the game reads, and read back
 // to the same bytes (the harness's promise, checked on the seeds in every test run).
 
+#include "BuildPaths.h"
 #include "platform/ar/ArWorldMap.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,7 @@ namespace tov::ar {
 namespace {
 
 std::vector<std::uint8_t> readSeed(const std::string& name) {
-    // this file sits in tests/ar/ of the source tree
-    const auto dir = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "fuzz" / "corpus" / "ar_worldmap";
+    const auto dir = std::filesystem::path(TOVALINN_SOURCE_DIR) / "fuzz" / "corpus" / "ar_worldmap";
     std::ifstream in(dir / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
