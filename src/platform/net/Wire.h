@@ -161,7 +161,7 @@ struct SyncVarSpec {
     std::uint32_t flag = 0;
 };
 
-/// Writes the variables (values in spec order). Initial state: every value, in spec order.
+/// Writes the variables (values in the order they are declared). Initial state: every value, in that order.
 /// Update: the dirty mask, then the variables whose flags are set, in flag order. Answers
 /// whether anything changed (false for an update with mask 0, which still writes the 0).
 bool writeSyncState(Writer& w, const std::vector<SyncVarSpec>& specs, std::span<const Value> values, bool initial,
