@@ -11,7 +11,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -72,10 +71,12 @@ std::shared_ptr<std::vector<unsigned char>> readFontFile(const std::string& file
     for (const std::string& path : places) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
+        // one read of the whole file (a font is a few hundred KB; byte by byte it showed at start-up)
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec || size == 0) continue;
         std::ifstream in(path, std::ios::binary);
-        auto bytes = std::make_shared<std::vector<unsigned char>>(std::istreambuf_iterator<char>(in),
-                                                                  std::istreambuf_iterator<char>());
-        if (!bytes->empty()) return bytes;
+        auto bytes = std::make_shared<std::vector<unsigned char>>(static_cast<std::size_t>(size));
+        if (in.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(size))) return bytes;
     }
     return nullptr;
 }
