@@ -8,7 +8,7 @@
 #include "platform/net/Wire.h"
 
 namespace {
-const std::vector<tov::net::SyncVarSpec> kPlayer{{"myScore", "int", 1}, {"myName", "string", 2}, {"myAppVersion", "string", 4}};
+const std::vector<tov::net::SyncVarInfo> kPlayer{{"myScore", "int", 1}, {"myName", "string", 2}, {"myAppVersion", "string", 4}};
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -31,8 +31,8 @@ std::vector<GameClientController*> GameClientController::all() {
     return out;
 }
 
-const std::vector<net::SyncVarSpec>& GameClientController::syncVars() const {
-    static const std::vector<net::SyncVarSpec> vars{{"myScore", "int", 1}, {"myName", "string", 2}, {"myAppVersion", "string", 4}};
+const std::vector<net::SyncVarInfo>& GameClientController::syncVars() const {
+    static const std::vector<net::SyncVarInfo> vars{{"myScore", "int", 1}, {"myName", "string", 2}, {"myAppVersion", "string", 4}};
     return vars;
 }
 

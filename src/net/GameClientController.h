@@ -45,7 +45,7 @@ public:
 
     void start() override;
     void onDestroy() override;
-    const std::vector<net::SyncVarSpec>& syncVars() const override;
+    const std::vector<net::SyncVarInfo>& syncVars() const override;
 
     // --- invoking commands (the SessionLink entry points of the round logic and the interface) ---
     void CmdTellAllPlayersToRestart() override;

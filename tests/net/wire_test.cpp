@@ -107,7 +107,7 @@ TEST(Wire, MessageHeadersAreCheckedBeforeAnythingIsLookedAt) {
 }
 
 // The player's three variables: score (flag 1), name (flag 2), version (flag 4).
-const std::vector<SyncVarSpec> kPlayerVars{{"myScore", "int", 1}, {"myName", "string", 2}, {"myAppVersion", "string", 4}};
+const std::vector<SyncVarInfo> kPlayerVars{{"myScore", "int", 1}, {"myName", "string", 2}, {"myAppVersion", "string", 4}};
 const std::vector<Value> kValues{Value::number(3), Value::string("Ann"), Value::string("2.1")};
 
 TEST(Wire, SynchronisedVariablesUseTheDirtyMask) {

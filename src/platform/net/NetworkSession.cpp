@@ -42,8 +42,8 @@ void NetworkIdentity::describe(ComponentDescription<NetworkIdentity>& d) {
         .field("isLocalPlayer", &NetworkIdentity::isLocalPlayer, "this copy is the local player (run-time state)");
 }
 
-const std::vector<net::SyncVarSpec>& NetworkBehaviour::syncVars() const {
-    static const std::vector<net::SyncVarSpec> none;
+const std::vector<net::SyncVarInfo>& NetworkBehaviour::syncVars() const {
+    static const std::vector<net::SyncVarInfo> none;
     return none;
 }
 
@@ -363,17 +363,17 @@ void NetworkSession::invokeTargetRpc(NetworkBehaviour& b, int connection, std::s
 bool NetworkSession::writeState(NetworkIdentity& id, net::Writer& w, bool initial, bool markClean) {
     bool changed = false;
     for (NetworkBehaviour* b : id.gameObject().getComponents<NetworkBehaviour>()) {
-        const auto& specs = b->syncVars();
-        if (specs.empty()) continue;
+        const auto& vars = b->syncVars();
+        if (vars.empty()) continue;
         std::vector<Value> values;
-        values.reserve(specs.size());
-        for (auto& s : specs) values.push_back(getField(*b, s.field));
+        values.reserve(vars.size());
+        for (auto& s : vars) values.push_back(getField(*b, s.field));
         // The dirty mask: a variable whose value differs from what was last sent.
         auto& last = b->syncSent_;
         std::uint32_t mask = 0;
-        for (std::size_t i = 0; i < specs.size(); ++i)
-            if (last.size() != specs.size() || !(last[i] == values[i])) mask |= specs[i].flag;
-        changed |= net::writeSyncState(w, specs, values, initial, mask);
+        for (std::size_t i = 0; i < vars.size(); ++i)
+            if (last.size() != vars.size() || !(last[i] == values[i])) mask |= vars[i].flag;
+        changed |= net::writeSyncState(w, vars, values, initial, mask);
         if (markClean) last = values;
     }
     return changed;
@@ -381,16 +381,16 @@ bool NetworkSession::writeState(NetworkIdentity& id, net::Writer& w, bool initia
 
 void NetworkSession::applyState(NetworkIdentity& id, net::Reader& r, bool initial) {
     for (NetworkBehaviour* b : id.gameObject().getComponents<NetworkBehaviour>()) {
-        const auto& specs = b->syncVars();
-        if (specs.empty()) continue;
+        const auto& vars = b->syncVars();
+        if (vars.empty()) continue;
         net::SyncUpdate update;
-        if (std::string e = net::readSyncState(r, specs, initial, update); !e.empty()) {
+        if (std::string e = net::readSyncState(r, vars, initial, update); !e.empty()) {
             refuse(kConnectionToServer, "state of object " + std::to_string(id.netId) + ": " + e);
             return;
         }
         for (auto& [i, v] : update.values) {
             std::string err;
-            if (!setField(*b, specs[i].field, v, &err)) Log::error("CLIENT >> state " + specs[i].field + ": " + err);
+            if (!setField(*b, vars[i].field, v, &err)) Log::error("CLIENT >> state " + vars[i].field + ": " + err);
         }
     }
     if (!r.atEnd()) refuse(kConnectionToServer, "state of object " + std::to_string(id.netId) + " has bytes left over");

@@ -68,7 +68,7 @@ public:
     int connectionToClient() const;
 
     /// The synchronised variables of this class: registered fields with their dirty flags.
-    virtual const std::vector<net::SyncVarSpec>& syncVars() const;
+    virtual const std::vector<net::SyncVarInfo>& syncVars() const;
 
 protected:
     /// Invokes the command `method`: run at once on the host, else sent to the host.

@@ -365,46 +365,46 @@ Writer beginCall(MessageType type, std::uint32_t netId, std::uint32_t messageId)
 
 // ----------------------------------------------------------------------------------- state
 
-bool writeSyncState(Writer& w, const std::vector<SyncVarSpec>& specs, std::span<const Value> values, bool initial,
+bool writeSyncState(Writer& w, const std::vector<SyncVarInfo>& vars, std::span<const Value> values, bool initial,
                     std::uint32_t dirtyMask) {
     if (initial) {
-        for (std::size_t i = 0; i < specs.size(); ++i) writeTyped(w, specs[i].typeName, values[i]);
+        for (std::size_t i = 0; i < vars.size(); ++i) writeTyped(w, vars[i].typeName, values[i]);
         return true;
     }
     w.packedUInt(dirtyMask);
     if (dirtyMask == 0) return false;
     // in flag order (classes usually declare them so)
-    const bool sorted = std::is_sorted(specs.begin(), specs.end(), [](const SyncVarSpec& a, const SyncVarSpec& b) { return a.flag < b.flag; });
+    const bool sorted = std::is_sorted(vars.begin(), vars.end(), [](const SyncVarInfo& a, const SyncVarInfo& b) { return a.flag < b.flag; });
     if (sorted) {
-        for (std::size_t i = 0; i < specs.size(); ++i)
-            if (dirtyMask & specs[i].flag) writeTyped(w, specs[i].typeName, values[i]);
+        for (std::size_t i = 0; i < vars.size(); ++i)
+            if (dirtyMask & vars[i].flag) writeTyped(w, vars[i].typeName, values[i]);
         return true;
     }
-    std::vector<std::size_t> order(specs.size());
+    std::vector<std::size_t> order(vars.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return specs[a].flag < specs[b].flag; });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return vars[a].flag < vars[b].flag; });
     for (std::size_t i : order)
-        if (dirtyMask & specs[i].flag) writeTyped(w, specs[i].typeName, values[i]);
+        if (dirtyMask & vars[i].flag) writeTyped(w, vars[i].typeName, values[i]);
     return true;
 }
 
-std::string readSyncState(Reader& r, const std::vector<SyncVarSpec>& specs, bool initial, SyncUpdate& out) {
+std::string readSyncState(Reader& r, const std::vector<SyncVarInfo>& vars, bool initial, SyncUpdate& out) {
     out = {};
     std::uint32_t known = 0;
-    for (const auto& s : specs) known |= s.flag;
-    std::vector<std::size_t> order(specs.size());
+    for (const auto& s : vars) known |= s.flag;
+    std::vector<std::size_t> order(vars.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     if (initial) {
         out.mask = known;
     } else {
         if (!r.packedUInt(out.mask)) return r.error();
         if (out.mask & ~known) return "dirty mask " + std::to_string(out.mask) + " has flags this object does not have";
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return specs[a].flag < specs[b].flag; });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return vars[a].flag < vars[b].flag; });
     }
     for (std::size_t i : order) {
-        if (!(out.mask & specs[i].flag)) continue;
+        if (!(out.mask & vars[i].flag)) continue;
         Value v;
-        if (std::string e = readTyped(r, specs[i].typeName, v); !e.empty()) return specs[i].field + ": " + e;
+        if (std::string e = readTyped(r, vars[i].typeName, v); !e.empty()) return vars[i].field + ": " + e;
         out.values.emplace_back(i, std::move(v));
     }
     return {};

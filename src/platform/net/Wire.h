@@ -155,7 +155,7 @@ Writer beginCall(MessageType type, std::uint32_t netId, std::uint32_t messageId)
 // --- synchronised variables ---------------------------------------------------------------
 
 /// One synchronised variable of a class: the registered field, its type and its dirty flag.
-struct SyncVarSpec {
+struct SyncVarInfo {
     std::string field;
     std::string typeName;
     std::uint32_t flag = 0;
@@ -164,15 +164,15 @@ struct SyncVarSpec {
 /// Writes the variables (values in the order they are declared). Initial state: every value, in that order.
 /// Update: the dirty mask, then the variables whose flags are set, in flag order. Answers
 /// whether anything changed (false for an update with mask 0, which still writes the 0).
-bool writeSyncState(Writer& w, const std::vector<SyncVarSpec>& specs, std::span<const Value> values, bool initial,
+bool writeSyncState(Writer& w, const std::vector<SyncVarInfo>& vars, std::span<const Value> values, bool initial,
                     std::uint32_t dirtyMask);
-/// What a state block decodes to: the variables it carries, as (index into specs, value).
+/// What a state block decodes to: the variables it carries, as (index into vars, value).
 struct SyncUpdate {
     std::uint32_t mask = 0;
     std::vector<std::pair<std::size_t, Value>> values;
 };
-/// Reads a state block of `specs`; unknown mask bits are refused. Empty on success.
-std::string readSyncState(Reader& r, const std::vector<SyncVarSpec>& specs, bool initial, SyncUpdate& out);
+/// Reads a state block of `vars`; unknown mask bits are refused. Empty on success.
+std::string readSyncState(Reader& r, const std::vector<SyncVarInfo>& vars, bool initial, SyncUpdate& out);
 
 } // namespace net
 } // namespace tov
