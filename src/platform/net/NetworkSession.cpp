@@ -7,6 +7,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <optional>
 #include <typeindex>
 #include <unordered_map>
 
@@ -158,19 +159,29 @@ std::uint32_t NetworkSession::messageIdOf(const Component& c, std::string_view m
     return it == names.end() ? 0 : it->second;
 }
 
-bool NetworkSession::startHost(const std::string& address, std::uint16_t port, SessionConfig config) {
-    if (active()) stop();
+namespace {
+/// The address a session starts on, or nothing (logged) when ENet cannot start or `address` is no IP
+/// address; `what` says what was tried ("host on", "join").
+std::optional<ENetAddress> startAddress(const std::string& address, std::uint16_t port, const char* what) {
     if (!enetReady()) {
         Log::error("The network could not start (ENet)");
-        return false;
+        return std::nullopt;
     }
     ENetAddress addr;
     if (enet_address_set_host_ip(&addr, address.c_str()) != 0) {
-        Log::error("Can't host on '" + address + "': not an IP address");
-        return false;
+        Log::error(std::string("Can't ") + what + " '" + address + "': not an IP address");
+        return std::nullopt;
     }
     addr.port = port;
-    impl_->host = enet_host_create(&addr, config.maxConnections, 1, 0, 0);
+    return addr;
+}
+} // namespace
+
+bool NetworkSession::startHost(const std::string& address, std::uint16_t port, SessionConfig config) {
+    if (active()) stop();
+    std::optional<ENetAddress> addr = startAddress(address, port, "host on");
+    if (!addr) return false;
+    impl_->host = enet_host_create(&*addr, config.maxConnections, 1, 0, 0);
     if (!impl_->host) {
         Log::error("Can't host on " + address + ":" + std::to_string(port) + ": the port is taken or not allowed");
         return false;
@@ -188,16 +199,9 @@ bool NetworkSession::startHost(const std::string& address, std::uint16_t port, S
 
 bool NetworkSession::startClient(const std::string& address, std::uint16_t port, SessionConfig config) {
     if (active()) stop();
-    if (!enetReady()) {
-        Log::error("The network could not start (ENet)");
-        return false;
-    }
-    ENetAddress addr;
-    if (enet_address_set_host_ip(&addr, address.c_str()) != 0) {
-        Log::error("Can't join '" + address + "': not an IP address");
-        return false;
-    }
-    addr.port = port;
+    std::optional<ENetAddress> target = startAddress(address, port, "join");
+    if (!target) return false;
+    ENetAddress addr = *target;
     impl_->host = enet_host_create(nullptr, 1, 1, 0, 0);
     if (!impl_->host) {
         Log::error("The network client could not start");
