@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/wait.h>
@@ -28,6 +29,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
+    /// The path of `name` inside the folder.
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
     /// Writes `text` to `relative` inside the folder (folders created); answers the full path.
     std::string write(const std::string& relative, const std::string& text) const {
         std::filesystem::path p = std::filesystem::path(path_) / relative;
@@ -39,6 +42,19 @@ public:
 private:
     std::string path_;
 };
+
+/// The whole file as bytes ("" when it cannot be read).
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// Replaces the file with `bytes`.
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 
 /// What a program printed (stdout and stderr together) and how it ended.
 struct RunResult {

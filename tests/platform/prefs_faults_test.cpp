@@ -1,6 +1,7 @@
 // The settings store under a failing disk, a lock held by another program and running out of
 // file descriptors: the player's stored progress must never be moved aside or lost.
 
+#include "TestSupport.h"
 #include "platform/FaultyVfs.h"
 #include "platform/Log.h"
 #include "platform/Engine.h"
@@ -33,32 +34,9 @@ using tov::test::FaultyVfs;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        char name[] = "/tmp/tovalinn-prefs-faults-XXXXXX";
-        if (mkdtemp(name)) path_ = name;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using tov::test::readFile;
+using tov::test::TempDir;
+using tov::test::writeFile;
 
 // Names in `folder` that start with "settings.db.corrupt".
 std::vector<std::string> movedAsideCopies(const std::string& folder) {
@@ -111,7 +89,7 @@ class PrefsFaultTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(temp.path().empty()) << "mkdtemp failed"; }
     std::string file() const { return temp.file("settings.db"); }
-    TempFolder temp;
+    TempDir temp;
 };
 
 // ---------------------------------------------------------------------------------------------
