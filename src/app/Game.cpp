@@ -18,6 +18,7 @@
 #include "platform/render/Image.h"
 #include "platform/net/NetworkSession.h"
 #include "platform/render/RenderSystem.h"
+#include "state/Accessibility.h"
 #include "state/ApplicationState.h"
 
 #include <cstdio>
@@ -92,6 +93,7 @@ int runGame(const Options& options) {
     Device::setPlatform(options.platform);
     Device::setEditor(options.editor);
     Prefs::open(Paths::dataDir());
+    Accessibility::applyTextScale();
     const std::uint64_t seed = runSeed(options);
     Random::initState(seed);
 

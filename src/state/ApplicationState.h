@@ -61,6 +61,13 @@ public:
     static inline const std::string PLAYER_PREFS_HIGHSCORE_PREFIX = "LEVEL_HIGHSCORE_";
     static inline const std::string PLAYER_PREFS_LAST_SHOWN_ANNOUNCEMENT = "LAST_SHOWN_ANNOUNEMENT_";
     static inline const std::string PLAYER_PREFS_PRIVACY_CONSENT = "PLAYER_PREFS_PRIVACY_CONSENT";
+    // accessibility (settings panel): interface text size in percent (100, 125 or 150; absent =
+    // 100), and switches stored as 1 / 0 (absent = off). The level keys are "KEY_BINDING_"
+    // followed by the action's name (state/KeyBindings.h).
+    static inline const std::string PLAYER_PREFS_UI_TEXT_SCALE = "UI_TEXT_SCALE";
+    static inline const std::string PLAYER_PREFS_REDUCED_MOTION = "REDUCED_MOTION";
+    static inline const std::string PLAYER_PREFS_HIGH_CONTRAST = "HIGH_CONTRAST";
+    static inline const std::string PLAYER_PREFS_KEY_BINDING_PREFIX = "KEY_BINDING_";
 
     // --- interface texts ---
     static inline const StringTable englishStrings = detail::buildStringTable(SelectedLanguage::ENGLISH);

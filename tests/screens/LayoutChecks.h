@@ -58,7 +58,8 @@ inline PixelRect paintedRect(const uitree::Element& e) {
         const auto& label = *static_cast<const TextLabel*>(e.graphic);
         if (label.text.empty() || label.color.a <= 0.01f) return {};
         TextLayoutOptions o;
-        o.fontSize = label.fontSize * e.pixelsPerUnit;
+        o.fontSize = label.shownFontSize({e.screen.width / e.pixelsPerUnit, e.screen.height / e.pixelsPerUnit}) *
+                     e.pixelsPerUnit;
         o.style = label.fontStyle;
         o.rich = label.isRich();
         o.wrapWidth = label.wrap ? e.screen.width : 0.f;
@@ -146,12 +147,13 @@ inline std::vector<std::string> captionsThatDoNotFit(float smallestCaption = 28.
             GameObject& c = child->gameObject();
             auto* label = c.getComponent<TextLabel>();
             if (!c.activeInHierarchy() || !label || !label->enabled() || label->text.empty()) continue;
-            TextSize one = measureText(label->text, label->fontSize, label->fontStyle, 0.f, label->isRich());
-            float margin = std::max(16.f, 0.5f * label->fontSize);
+            const float size = label->shownFontSize();
+            TextSize one = measureText(label->text, size, label->fontStyle, 0.f, label->isRich());
+            float margin = std::max(16.f, 0.5f * size);
             char line[256];
             if (one.width > button.width - 2.f * margin || one.height > button.height) {
                 std::snprintf(line, sizeof line, "\"%s\" (%.0fx%.0f at size %.0f) does not fit on %s (%.0fx%.0f)",
-                              label->text.c_str(), one.width, one.height, label->fontSize, uiPath(go).c_str(),
+                              label->text.c_str(), one.width, one.height, size, uiPath(go).c_str(),
                               button.width, button.height);
                 problems.push_back(line);
             } else if (label->fontSize < smallestCaption) {
@@ -174,7 +176,7 @@ inline std::vector<std::string> labelsThatOverflow() {
         Rect box = uiRectInCanvas(go);
         Vec3 scale = go.transform().localScale();
         if (scale.x != 1.f || scale.y != 1.f) return;  // an animated label (the countdown's numbers)
-        TextSize wrapped = measureText(label->text, label->fontSize, label->fontStyle,
+        TextSize wrapped = measureText(label->text, label->shownFontSize(box.size()), label->fontStyle,
                                        label->wrap ? box.width : 0.f, label->isRich());
         if (wrapped.height > box.height + 0.5f || wrapped.width > box.width + 0.5f) {
             char line[320];

@@ -2,9 +2,61 @@
 
 #include "platform/GameObject.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/TextLayout.h"
 
+#include <algorithm>
+
 namespace tov {
+
+namespace {
+float g_textScale = 1.f;
+} // namespace
+
+void setUiTextScale(float scale) { g_textScale = std::clamp(scale, 1.f, 2.f); }
+float uiTextScale() { return g_textScale; }
+
+float TextLabel::shownFontSize(Vec2 box) const {
+    if (g_textScale <= 1.f || text.empty()) return fontSize;
+    if (fit_.text == text && fit_.box == box && fit_.fontSize == fontSize && fit_.scale == g_textScale)
+        return fit_.shown;
+    const Transform* parent = gameObject().transform().parent();
+    const bool caption = parent && parent->gameObject().getComponent<Button>();
+    auto fits = [&](float size) {
+        TextLayoutOptions o;
+        o.fontSize = size;
+        o.style = fontStyle;
+        o.rich = isRich();
+        o.lineSpacing = lineSpacing;
+        if (caption) {
+            TextLayoutResult one = layoutText(text, o);
+            float margin = std::max(16.f, 0.5f * size);
+            if (one.width > box.x - 2.f * margin || one.height > box.y) return false;
+        }
+        o.wrapWidth = wrap ? box.x : 0.f;
+        TextLayoutResult r = layoutText(text, o);
+        return r.width <= box.x + 0.5f && r.height <= box.y + 0.5f;
+    };
+    float target = fontSize * g_textScale;
+    float shown = fontSize;
+    if (fits(target)) {
+        shown = target;
+    } else if (fits(fontSize)) {
+        float lo = fontSize, hi = target;
+        for (int i = 0; i < 7; ++i) {
+            float mid = 0.5f * (lo + hi);
+            (fits(mid) ? lo : hi) = mid;
+        }
+        shown = lo;
+    }
+    fit_ = {text, box, fontSize, g_textScale, shown};
+    return shown;
+}
+
+float TextLabel::shownFontSize() const {
+    if (g_textScale <= 1.f) return fontSize;
+    return shownFontSize(uiRectInCanvas(gameObject()).size());
+}
 
 float TextLabel::preferredWidth() const { return measureText(text, fontSize, fontStyle, 0.f, isRich()).width; }
 

@@ -48,10 +48,31 @@ public:
     /// True for RichText: the text carries tags.
     virtual bool isRich() const { return false; }
 
+    /// The size the label is drawn at (canvas units) in a box of `box` canvas units: fontSize
+    /// times the interface text scale (uiTextScale) where the text still fits the box at that
+    /// size, else the largest size between the two that fits (never below fontSize). A caption on
+    /// a button keeps a side margin of half its size (at least 16 units) on one line.
+    float shownFontSize(Vec2 box) const;
+    /// The same in the label's own rectangle.
+    float shownFontSize() const;
+
     /// The fields both label kinds list (Text::describe, RichText::describe).
     template <class C>
     static void describeLabel(ComponentDescription<C>& d);
+
+private:
+    struct FitCache {
+        std::string text;
+        Vec2 box{-1.f, -1.f};
+        float fontSize = 0.f, scale = 0.f, shown = 0.f;
+    };
+    mutable FitCache fit_;
 };
+
+/// The interface text scale: every label is drawn this much larger where its box has room
+/// (TextLabel::shownFontSize); 1 draws the texts as designed. Kept between 1 and 2.
+void setUiTextScale(float scale);
+float uiTextScale();
 
 /// A plain text label: the text is shown as it is.
 class Text : public TextLabel {

@@ -127,7 +127,7 @@ struct Emitter {
     void text(const uitree::Element& e, const TextLabel& label) {
         float ppu = e.pixelsPerUnit;
         TextLayoutOptions o;
-        o.fontSize = label.fontSize * ppu;
+        o.fontSize = label.shownFontSize({e.screen.width / ppu, e.screen.height / ppu}) * ppu;
         o.style = label.fontStyle;
         o.color = label.color;
         o.rich = label.isRich();
