@@ -2,6 +2,7 @@
 
 #include "platform/Device.h"
 #include "platform/Screen.h"
+#include "platform/input/Gamepad.h"
 
 #include <SDL.h>
 
@@ -268,6 +269,13 @@ void Input::processEvent(const SDL_Event& ev) {
         push(std::move(e));
         break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+        Gamepad::processEvent(ev);
+        break;
     default:
         break;
     }
@@ -292,9 +300,13 @@ void Input::beginFrame() {
         if (!apply(s, s.queue.front())) break;  // the rest waits for the next frame
         s.queue.pop_front();
     }
+    Gamepad::beginFrame();
 }
 
-void Input::reset() { state() = InputState{}; }
+void Input::reset() {
+    state() = InputState{};
+    Gamepad::reset();
+}
 
 // ----------------------------------------------------------------------------------- keyboard
 

@@ -18,7 +18,9 @@
 //
 // Positions are in pixels from the bottom-left corner of the screen (y up); the mouse's are whole
 // pixel indices (the top row is Screen::height() - 1). SDL's mouse events made up from fingers are
-// dropped: fingers arrive as touches.
+// dropped: fingers arrive as touches. Game controllers are read through Gamepad
+// (platform/input/Gamepad.h); their SDL events come through processEvent too, and beginFrame and
+// reset cover them.
 
 #include "platform/Math.h"
 #include "platform/System.h"

@@ -4,6 +4,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
+#include "platform/input/Gamepad.h"
 
 #include <SDL2/SDL.h>
 
@@ -35,6 +36,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
         error = noDisplayMessage();
         return nullptr;
     }
+
+    // Game controllers arrive as events of the same pump; a machine without any just has none.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::warning(std::string("Game controllers are not available: ") + SDL_GetError());
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -69,6 +74,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
+    Gamepad::closeDevices();
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

@@ -408,6 +408,17 @@ const std::vector<std::string>& addedStringKeys() {
         "key_action_zoom_out",
         "key_action_fly_to_target",
         "key_action_hint",
+        "hint_button",
+        "hint_recharging",
+        "game_result_hints",
+        "help_title",
+        "help_goal",
+        "help_rules",
+        "help_mouse",
+        "help_keys",
+        "help_key_escape",
+        "help_touch",
+        "help_gamepad",
     };
     return keys;
 }
@@ -482,6 +493,17 @@ const std::vector<StringEntry>& englishAddedEntries() {
         {"key_action_zoom_out", "Zoom out"},
         {"key_action_fly_to_target", "Jump to target"},
         {"key_action_hint", "Hint"},
+        {"hint_button", "HINT"},
+        {"hint_recharging", "$ s"},
+        {"game_result_hints", "Hints used: $"},
+        {"help_title", "How to play"},
+        {"help_goal", "Find the object the preview card shows and select it. The clock starts at 500 seconds: what is left when the last target is found is your score."},
+        {"help_rules", "Skipping a target costs 100 seconds. Hints are free but counted; the hint button fills up again in 60 seconds."},
+        {"help_mouse", "Mouse: click selects (in aim mode: what the centre shows) · left drag slides · right drag turns · wheel zooms · middle drag or Shift + drag raises and lowers"},
+        {"help_keys", "Keys"},
+        {"help_key_escape", "Back / leave"},
+        {"help_touch", "Touch: tap selects · one finger slides · two fingers raise and lower · pinch zooms · twist turns"},
+        {"help_gamepad", "Gamepad: left stick slides · right stick turns (left, right) and zooms (up, down) · A selects at the centre · Y hint · B back"},
     };
     return entries;
 }
@@ -556,6 +578,17 @@ const std::vector<StringEntry>& germanAddedEntries() {
         {"key_action_zoom_out", "Herauszoomen"},
         {"key_action_fly_to_target", "Zum Ziel springen"},
         {"key_action_hint", "Tipp"},
+        {"hint_button", "TIPP"},
+        {"hint_recharging", "$ Sek."},
+        {"game_result_hints", "Benutzte Tipps: $"},
+        {"help_title", "So wird gespielt"},
+        {"help_goal", "Finde das Objekt, das die Vorschaukarte zeigt, und wähle es aus. Die Uhr beginnt bei 500 Sekunden: Was übrig ist, wenn das letzte Ziel gefunden ist, ist deine Punktzahl."},
+        {"help_rules", "Ein Ziel zu überspringen kostet 100 Sekunden. Tipps sind kostenlos, werden aber gezählt; der Tipp-Knopf lädt sich in 60 Sekunden wieder auf."},
+        {"help_mouse", "Maus: Klick wählt aus (im Zielmodus: was die Mitte zeigt) · Ziehen links schiebt · Ziehen rechts dreht · Rad zoomt · Ziehen mit Mitteltaste oder Umschalt hebt und senkt"},
+        {"help_keys", "Tasten"},
+        {"help_key_escape", "Zurück / verlassen"},
+        {"help_touch", "Berühren: Tippen wählt aus · ein Finger schiebt · zwei Finger heben und senken · Zusammenziehen zoomt · Drehen dreht"},
+        {"help_gamepad", "Gamepad: linker Stick schiebt · rechter Stick dreht (links, rechts) und zoomt (hoch, runter) · A wählt in der Mitte aus · Y Tipp · B zurück"},
     };
     return entries;
 }
@@ -630,6 +663,17 @@ const std::vector<StringEntry>& portugueseAddedEntries() {
         {"key_action_zoom_out", "Afastar"},
         {"key_action_fly_to_target", "Pular para o alvo"},
         {"key_action_hint", "Dica"},
+        {"hint_button", "DICA"},
+        {"hint_recharging", "$ seg"},
+        {"game_result_hints", "Dicas usadas: $"},
+        {"help_title", "Como jogar"},
+        {"help_goal", "Encontre o objeto que o cartão de prévia mostra e selecione-o. O relógio começa em 500 segundos: o que sobrar quando o último alvo for encontrado é a sua pontuação."},
+        {"help_rules", "Pular um alvo custa 100 segundos. As dicas são grátis, mas contadas; o botão de dica recarrega em 60 segundos."},
+        {"help_mouse", "Mouse: clique seleciona (no modo mira: o que o centro mostra) · arrastar com o esquerdo desliza · arrastar com o direito gira · roda aproxima · arrastar com o do meio ou Shift sobe e desce"},
+        {"help_keys", "Teclas"},
+        {"help_key_escape", "Voltar / sair"},
+        {"help_touch", "Toque: tocar seleciona · um dedo desliza · dois dedos sobem e descem · pinça aproxima · girar gira"},
+        {"help_gamepad", "Controle: alavanca esquerda desliza · alavanca direita gira (esquerda, direita) e aproxima (cima, baixo) · A seleciona no centro · Y dica · B voltar"},
     };
     return entries;
 }

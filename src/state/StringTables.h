@@ -24,7 +24,8 @@ const std::vector<StringEntry>& portugueseStringEntries();
 
 /// Keys the game added to the interface texts above (settings labels, the legal page, the egg
 /// notice, the countdown's last word, the button that forgets found eggs, the notice that
-/// progress is not being saved and its reasons), in table order. They never repeat one of the
+/// progress is not being saved and its reasons, the menu's pages and settings, the hint button and the
+/// in-level help), in table order. They never repeat one of the
 /// 59 keys; the lookup tables hold both lists.
 const std::vector<std::string>& addedStringKeys();
 
