@@ -77,7 +77,7 @@ GameObject* createNetworkManager(const Options& options) {
     GameObject* go = GameObject::create("Network Manager");
     auto* manager = go->addComponent<MyNetworkManager>();
     manager->hostMatch = options.host;
-    manager->address = options.host ? "127.0.0.1" : *options.joinAddress;
+    manager->address = options.host ? options.bindAddress : *options.joinAddress;
     manager->port = options.port;
     manager->levelToStart = options.level.value_or("");
     manager->playersToStart = options.players;

@@ -57,6 +57,7 @@ std::string usageText() {
            "                         fixed step (--fixed-dt, or --headless) use 1, other runs a fresh seed\n"
            "  --bot-speed F          the built-in player's speed (1 default, 0.5 half as fast)\n"
            "  --host                 host a LAN match of --level (with --players and --targets)\n"
+           "  --bind ADDRESS         where a hosted match listens (default 127.0.0.1; 0.0.0.0: every interface)\n"
            "  --join ADDRESS[:PORT]  join the match hosted at ADDRESS (an IPv4 address)\n"
            "  --port N               the match's port (default 7777; 0 with --host: any free port)\n"
            "  --name NAME            the player's name in the match\n"
@@ -195,6 +196,13 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
             }
         } else if (a == "--host") {
             out.host = true;
+        } else if (a == "--bind") {
+            if (!value(v)) return false;
+            if (v.empty() || v.find_first_not_of("0123456789.") != std::string::npos) {
+                error = "--bind needs an IPv4 address, not '" + v + "'";
+                return false;
+            }
+            out.bindAddress = v;
         } else if (a == "--join") {
             if (!value(v)) return false;
             std::string address = v;

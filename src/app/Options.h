@@ -38,6 +38,7 @@ struct Options {
     float botSpeed = 1.f;              // --bot-speed F: the bot's reactions, 1 normal, 0.5 half as fast
     // a LAN match without menus
     bool host = false;                        // --host: host a match
+    std::string bindAddress = "127.0.0.1";    // --bind ADDRESS: where a hosted match listens
     std::optional<std::string> joinAddress;   // --join ADDRESS[:PORT]
     int port = 7777;                          // --port N
     std::optional<std::string> playerName;    // --name NAME

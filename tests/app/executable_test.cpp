@@ -58,6 +58,7 @@ TEST(Executable, BadCommandLinesGiveOneLineAndExitCode2) {
         {"--join 127.0.0.1 --port 0", "--port 0 (any free port) is for --host only"},
         {"--targets 7", "--targets must be 5, 10, 15 or 20"},
         {"--players 0", "--players needs a number of players"},
+        {"--bind lan0", "--bind needs an IPv4 address, not 'lan0'"},
         {"--bot-speed 0", "--bot-speed needs a speed above 0"},
         {"--arcore-availability 7", "--arcore-availability must be 0, 1, 2, 100, 201, 202 or 203"},
         {"--arcore-availability", "needs a value"},
@@ -79,7 +80,7 @@ TEST(Executable, HelpAndVersion) {
     RunResult h = runGame("--help");
     EXPECT_EQ(h.exitCode, 0);
     for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--scene", "--profile", "--platform", "--editor",
-                             "--log-level", "--host", "--join", "--port", "--name", "--players", "--targets",
+                             "--log-level", "--host", "--bind", "--join", "--port", "--name", "--players", "--targets",
                              "--bot-speed"})
         EXPECT_NE(h.output.find(flag), std::string::npos) << flag;
 }
