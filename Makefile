@@ -5,6 +5,11 @@ JOBS ?= $(shell nproc)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 ASAN_BUILD ?= build-asan
+# What the sanitizer pass leaves out: the timed matches between network namespaces, whose joiners
+# could time out under the sanitizers' slowdown on a loaded machine (they run in the normal pass,
+# and the session code runs under the sanitizers in the loopback match tests). ASAN_CTEST_ARGS=
+# runs everything.
+ASAN_CTEST_ARGS ?= -E '^Lan\.match_'
 
 .PHONY: deps configure build play test bench clean assets check-assets fuzz test-asan
 
@@ -46,7 +51,7 @@ test-asan: deps
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then cmake -S . -B $(ASAN_BUILD) -G Ninja -DTOVALINN_SANITIZE=ON \
 	  -DTOVALINN_BENCH=OFF; fi
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ../.ci/with-sanitizers ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ../.ci/with-sanitizers ctest --output-on-failure -j $(JOBS) $(ASAN_CTEST_ARGS)
 
 clean:
 	rm -rf $(BUILD)

@@ -101,14 +101,16 @@ drop_input() {
     esac
     ip netns exec "$ns" nft -f - <<EOF || fail "nft refused the rules in $ns"
 table ip tovalinn_faults {
-    chain input { type filter hook input priority 0; policy accept; $rule; }
+    chain input { type filter hook input priority 0; policy accept; iifname "eth0" counter; $rule; }
 }
 EOF
 }
 
-# The packets the rules of drop_input dropped in namespace $1.
-dropped_in() {
-    ip netns exec "$1" nft list table ip tovalinn_faults 2>/dev/null | sed -n 's/.*counter packets \([0-9]*\).*/\1/p' | head -n 1
+# The IPv4 packets that arrived on eth0 in namespace $1 (first) and that drop_input dropped there.
+arrived_in() { counters_in "$1" | sed -n 1p; }
+dropped_in() { counters_in "$1" | sed -n 2p; }
+counters_in() {
+    ip netns exec "$1" nft list table ip tovalinn_faults 2>/dev/null | sed -n 's/.*counter packets \([0-9]*\).*/\1/p'
 }
 
 # Delays joiner $1's link both ways by $2 (MS+JITTER): its veth moves to a bridge of its own with
@@ -249,10 +251,13 @@ case $mode in
         check_full_match
         [ "$mode" = delay ] && summary+=", round trip ${rtt_a}/${rtt_b} ms"
         if [ "$mode" = loss ]; then
-            lost=0
-            for n in "${names[@]}"; do lost=$((lost + $(dropped_in "$tag-$n"))); done
+            lost=0 arrived=0
+            for n in "${names[@]}"; do
+                lost=$((lost + $(dropped_in "$tag-$n")))
+                arrived=$((arrived + $(arrived_in "$tag-$n")))
+            done
             [ "$lost" -gt 0 ] || fail "no packet was dropped: the loss is not in place"
-            summary+=", $lost packets dropped"
+            summary+=", $lost of $arrived packets dropped"
         fi
         ;;
     link-cut)
