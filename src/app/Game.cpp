@@ -46,6 +46,13 @@ std::uint64_t runSeed(const Options& options) {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+/// A simulated phone's own seed, from its player's name (FNV-1a).
+std::uint64_t deviceSeed(const std::string& name) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : name) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
 /// The state a level needs when it is started directly, as the menu leaves it for single player.
 void prepareSinglePlayer(const std::string& level) {
     ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
@@ -67,7 +74,7 @@ void sendPlayStatistics(const std::string& level) {
 /// whose networking objects live on into the level.
 void prepareMatch(const Options& options) {
     ApplicationState::mode = options.host ? ApplicationMode::NETWORK_HOST : ApplicationMode::NETWORK_CLIENT;
-    ApplicationState::NO_AR = true;
+    ArChoice::apply();  // the menu applies it again when it starts
     ApplicationState::multiplayerTargetsToSearch = options.targets;
     if (options.level) ApplicationState::selectedLevelIdentifier = *options.level;
     if (options.playerName) Prefs::setString(ApplicationState::PLAYER_PREFS_NAME_KEY, *options.playerName);
@@ -96,6 +103,7 @@ int runGame(const Options& options) {
     Accessibility::applyTextScale();
     const std::uint64_t seed = runSeed(options);
     Random::initState(seed);
+    ArChoice::commandLineNoAr = options.noAr;
 
     Log::info(std::string("Tovalinn AR ") + Device::appVersion() + " (" + platformKindName(options.platform) +
               (options.editor ? ", editor" : "") + (options.headless ? ", headless" : "") + ")");
@@ -127,6 +135,8 @@ int runGame(const Options& options) {
         systems.arDevice.arCoreAvailability = options.arCoreAvailability;
         systems.arDevice.cameraPermissionDenied = options.arDenyCamera;
         systems.arDevice.sessionError = options.arSessionError;
+        // the phones of a match are different devices: their plane anchors get other identifiers
+        if (options.playerName) systems.arDevice.seed = deviceSeed(*options.playerName);
         if (std::string error = installSystems(engine, systems); !error.empty()) {
             Log::error(error);
             return 1;
@@ -136,7 +146,9 @@ int runGame(const Options& options) {
             // the simulated phone starts in the player's hand in front of the table; the keys and
             // the mouse move it, unless the built-in player holds it
             ar::ArBridgeSystem& bridge = engine.get<ar::ArBridgeSystem>();
-            bridge.simulation().lookAt({0.f, 1.4f, 0.6f}, {0.f, 0.75f, -1.2f});
+            const Vec3 table{0.f, 0.75f, -1.2f};
+            const Vec3 at = table + angleAxis(options.arStandDegrees, vecUp()) * Vec3(0.f, 0.65f, 1.8f);
+            bridge.simulation().lookAt(at, table);
             bridge.driveFromInput = !options.autoplay;
         }
         Renderer& renderer = engine.get<RenderSystem>().renderer();
@@ -172,7 +184,6 @@ int runGame(const Options& options) {
             prepareMatch(options);
         } else if (options.level) {
             prepareSinglePlayer(*options.level);
-            if (options.noAr) ApplicationState::NO_AR = true;  // placement without AR asked for
             sendPlayStatistics(*options.level);
         }
         if (!engine.loadSceneNow(firstScene)) {

@@ -48,11 +48,13 @@ std::string usageText() {
            "  --screenshot FILE.png  save the last frame as a PNG picture (needs --frames)\n"
            "  --quality Q            graphics for this run: auto, low, medium or high (default: the\n"
            "                         settings panel's choice, first auto)\n"
-           "  --no-ar                place the level without AR (with --level on ios-sim or android-sim)\n"
+           "  --no-ar                place the level without AR (ios-sim, android-sim; single player and matches)\n"
            "  --ar-no-worldmap       the simulated iPhone has no world maps (no ARKit 2)\n"
            "  --arcore-availability VALUE  what the ARCore check answers: 0, 1, 2, 100, 201, 202 or 203 (default)\n"
            "  --ar-deny-camera       the simulated phone refuses the camera permission\n"
            "  --ar-session-error CODE  the simulated AR session fails with CODE (200..299)\n"
+           "  --ar-stand DEGREES     the simulated phone starts this far around the table (-120..120;\n"
+           "                         0 in front of it, the default; 90 at its right-hand end)\n"
            "  --seed N               seed the random generator with N (0 or more); without it runs with a\n"
            "                         fixed step (--fixed-dt, or --headless) use 1, other runs a fresh seed\n"
            "  --bot-speed F          the built-in player's speed (1 default, 0.5 half as fast)\n"
@@ -143,6 +145,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.arSessionError = static_cast<int>(n);
+        } else if (a == "--ar-stand") {
+            if (!value(v)) return false;
+            if (!parseFloat(v, out.arStandDegrees) || !(out.arStandDegrees >= -120.f && out.arStandDegrees <= 120.f)) {
+                error = "--ar-stand needs degrees around the table, -120..120, not '" + v + "'";
+                return false;
+            }
         } else if (a == "--autoplay") {
             out.autoplay = true;
         } else if (a == "--profile") {

@@ -50,6 +50,7 @@ struct Options {
     int arCoreAvailability = 203;      // --arcore-availability VALUE: what the ARCore check reports
     bool arDenyCamera = false;         // --ar-deny-camera: the camera permission is refused
     int arSessionError = 0;            // --ar-session-error CODE: the AR session fails (200..299)
+    float arStandDegrees = 0.f;        // --ar-stand DEGREES: where around the table the phone starts
 };
 
 /// Parses argv[1..]. False with a one-line `error` for an unknown flag or a bad value.

@@ -26,8 +26,7 @@ constexpr int kSearchFrames = 240;  // frames of looking around before giving up
 constexpr int kArSearchFrames = 900; // walking once around the table takes longer than turning a view
 constexpr float kPi = 3.14159265f;
 
-// The simulated room: where the bot holds the phone while the world is mapped, and the table.
-const Vec3 kStandAt{0.f, 1.4f, 0.6f};
+// The simulated room's table; the bot maps the room from wherever the phone starts.
 const Vec3 kTableCentre{0.f, 0.75f, -1.2f};
 constexpr float kScanSeconds = 6.f;       // looking over the room (mapping) before aiming at the table
 constexpr float kPlaneGrowSeconds = 2.f;  // the table's plane reaches the table's size meanwhile
@@ -104,11 +103,12 @@ bool PlayerBot::placeWithAr() {
     ar::ArBridgeSystem* b = bridge();
     if (!b) return false;
     const float now = Time::time();
+    ar::ArSimulation& sim = b->simulation();
     if (arStartedAt_ < 0.f) {
         arStartedAt_ = now;
+        standAt_ = sim.phonePose().position;
         Log::info("Bot: holding the phone up to the room");
     }
-    ar::ArSimulation& sim = b->simulation();
     if (arTapStage_ == 1) {
         Input::simulateMouseButton(0, false);
         arTapStage_ = 0;
@@ -118,10 +118,13 @@ bool PlayerBot::placeWithAr() {
     if (t < kScanSeconds) {
         // a slow look from the table across the floor and back: enough of the room for a map
         const float sway = std::sin(t / kScanSeconds * 2.f * kPi);
-        sim.lookAt(kStandAt + Vec3(0.4f * sway, 0.f, 0.f), kTableCentre + Vec3(1.2f * sway, -0.3f * std::abs(sway), 0.f));
+        Vec3 towards = kTableCentre - standAt_;
+        towards.y = 0.f;
+        const Vec3 side = glm::length(towards) > 1e-3f ? glm::normalize(Vec3(-towards.z, 0.f, towards.x)) : Vec3(1.f, 0.f, 0.f);
+        sim.lookAt(standAt_ + side * (0.4f * sway), kTableCentre + side * (1.2f * sway) + Vec3(0.f, -0.3f * std::abs(sway), 0.f));
         return true;
     }
-    sim.lookAt(kStandAt, kTableCentre);
+    sim.lookAt(standAt_, kTableCentre);
     const auto centre = tablePlaneCentre(*b);
     if (!centre) return true;
     if (planeSeenAt_ < 0.f) {
@@ -146,7 +149,8 @@ void PlayerBot::orbitPhone(int step) {
     ar::ArBridgeSystem* b = bridge();
     if (!b) return;
     // once around the table in 12 s at changing heights, looking at its centre
-    const float angle = static_cast<float>(step) / 60.f * (2.f * kPi / 12.f);
+    const float angle = std::atan2(standAt_.x - kTableCentre.x, standAt_.z - kTableCentre.z) +
+                        static_cast<float>(step) / 60.f * (2.f * kPi / 12.f);
     const float height = 1.1f + 0.35f * std::sin(angle * 1.5f);
     const float radius = 0.9f;
     const Vec3 at = kTableCentre + Vec3(radius * std::sin(angle), height - kTableCentre.y, radius * std::cos(angle));

@@ -40,6 +40,7 @@ private:
     /// Moves the phone around the table while looking for the target (AR); `step` counts frames.
     void orbitPhone(int step);
     float arStartedAt_ = -1.f;
+    Vec3 standAt_{0.f, 1.4f, 0.6f};  // where the phone was when the bot took it up
     float planeSeenAt_ = -1.f;
     int arTapStage_ = 0;
     Vec2 arTapPoint_{0.f};

@@ -165,19 +165,63 @@ void UIHandler::setupARDone() {
     switch (ApplicationState::mode) {
     case ApplicationMode::SINGLE_PLAYER: startRoutine(runCountdownAnimation()); break;
     case ApplicationMode::NETWORK_HOST:
-        if (SessionLink* link = session()) link->sendReadyFlag();
+        // The panel first: when the host is the last to be ready, its own ready flag starts the
+        // countdown at once, and the countdown is what hides the panel again.
         showWaitForClientsToBeReady();
+        if (SessionLink* link = session()) link->sendReadyFlag();
         Log::info("TRYING TO FETCH WORLD MAP DATA");
-        // Without an AR world map the clients get the ready marker and place the level themselves.
-        if (SessionLink* link = session())
-            link->sendWorldMap({'r', 'e', 'a', 'd', 'y'}, 1.f, ApplicationState::selectedLevelIdentifier.value_or(""), "", 0.f, 0.f, 0.f,
-                               0.f, 0.f, 0.f, 0.f);
+        if (Device::isIos() && Utility::ARKit2Available() && Utility::useArKit2Multiplayer()) {
+            requestWorldMap();
+        } else {
+            // Without a world map the clients get the ready marker and place the level themselves.
+            sendReadyMarker();
+        }
         break;
     case ApplicationMode::NETWORK_CLIENT:
         showWaitForOthers();
         if (SessionLink* link = session()) link->sendReadyFlag();
         break;
     }
+}
+
+void UIHandler::sendReadyMarker() {
+    if (SessionLink* link = session())
+        link->sendWorldMap({'r', 'e', 'a', 'd', 'y'}, 1.f, ApplicationState::selectedLevelIdentifier.value_or(""), "", 0.f, 0.f,
+                           0.f, 0.f, 0.f, 0.f, 0.f);
+}
+
+void UIHandler::requestWorldMap() {
+    Engine* engine = Engine::current();
+    ar::ArBridgeSystem* bridge = engine ? engine->find<ar::ArBridgeSystem>() : nullptr;
+    if (!bridge) {
+        OnWorldMapReceived(nullptr, "there is no AR session");
+        return;
+    }
+    // The answer comes some frames later; this interface may be gone by then (the level left).
+    Ref<UIHandler> self(this);
+    bridge->arKit().getCurrentWorldMap([self](std::shared_ptr<const ar::WorldMap> map, const std::string& error) {
+        if (UIHandler* ui = self.get()) ui->OnWorldMapReceived(std::move(map), error);
+    });
+}
+
+void UIHandler::OnWorldMapReceived(std::shared_ptr<const ar::WorldMap> worldMap, const std::string& error) {
+    if (!worldMap) {
+        Log::info("no or corrupt world map found!" + (error.empty() ? std::string() : " (" + error + ")"));
+        sendReadyMarker();
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = ar::ArKitSession::serializeWorldMap(*worldMap);
+    Log::info("WORLD MAP DATA RECEIVED - length: " + std::to_string(bytes.size()));
+    SessionLink* host = SessionLink::serverController();
+    LevelInitializer* li = LevelInitializer::singleton.get();
+    if (!host || !li) {
+        Log::error("SERVER >> the world map has no host player or placement to go with");
+        return;
+    }
+    const Vec3 c = li->levelCenter;
+    const Quat r = li->levelRotation;
+    host->sendWorldMap(bytes, li->scale, ApplicationState::selectedLevelIdentifier.value_or(""), li->anchorId.value_or(""), c.x,
+                       c.y, c.z, r.x, r.y, r.z, r.w);
 }
 
 // ----------------------------------------------------------------------------------- round

@@ -13,11 +13,16 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace tov {
 
 class ARCameraManager;
+namespace ar {
+class WorldMap;
+}
 
 class UIHandler : public Component {
 public:
@@ -86,6 +91,9 @@ public:
     void setupARDone();
     /// A client restarts its AR session with the host's world map.
     void LoadWorldMapData(const std::vector<std::uint8_t>& serializedWorldMap);
+    /// The host's answer to its world-map request: the map goes to the clients with the placement,
+    /// or, without one, the ready marker.
+    void OnWorldMapReceived(std::shared_ptr<const ar::WorldMap> worldMap, const std::string& error);
     void startLevel();
     Routine runCountdownAnimation();
     void hidePanels();
@@ -136,6 +144,10 @@ private:
     void playEffect(const AudioClipRef& clip);
     std::vector<GameObject*> setupARButtons(bool includeInactive) const;
     void showAndroidToasts();
+    /// Host: asks the AR session for its world map (answered in OnWorldMapReceived).
+    void requestWorldMap();
+    /// Host: the 5-byte ready marker instead of a world map.
+    void sendReadyMarker();
 };
 
 /// The countdown state's behaviour: when the countdown animation leaves its state, the round starts.

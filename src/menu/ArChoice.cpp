@@ -16,8 +16,9 @@ bool ArChoice::offered() { return (Device::isAndroid() || worldTrackingSupported
 
 void ArChoice::apply() {
     ApplicationState::SUPPORTS_AR = offered();
-    ApplicationState::NO_AR =
-        ApplicationState::SUPPORTS_AR ? Prefs::getInt(ApplicationState::PLAYER_PREFS_NO_AR, -1) == 1 : true;
+    ApplicationState::NO_AR = ApplicationState::SUPPORTS_AR
+                                  ? commandLineNoAr || Prefs::getInt(ApplicationState::PLAYER_PREFS_NO_AR, -1) == 1
+                                  : true;
 }
 
 } // namespace tov

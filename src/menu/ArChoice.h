@@ -7,10 +7,13 @@
 namespace tov {
 
 struct ArChoice {
+    /// Placement without AR was asked for on the command line (--no-ar): it holds whatever the
+    /// stored switch says.
+    static inline bool commandLineNoAr = false;
     /// True when this device offers AR play.
     static bool offered();
     /// Sets ApplicationState::SUPPORTS_AR to offered() and ApplicationState::NO_AR from the
-    /// stored switch where AR is offered, to true elsewhere.
+    /// stored switch where AR is offered (true when commandLineNoAr is set), to true elsewhere.
     static void apply();
 };
 

@@ -1,5 +1,10 @@
 #include "placement/ARCameraManager.h"
 
+#include "placement/ArPlacementSupport.h"
+#include "platform/Device.h"
+#include "platform/ar/ArBridgeSystem.h"
+#include "state/ApplicationState.h"
+
 namespace tov {
 
 ar::ArKitConfig ARCameraManager::sessionConfiguration() const {
@@ -10,6 +15,12 @@ ar::ArKitConfig ARCameraManager::sessionConfiguration() const {
     c.lightEstimation = enableLightEstimation;
     c.autoFocus = enableAutoFocus;
     return c;
+}
+
+void ARCameraManager::start() {
+    if (ApplicationState::NO_AR || Device::isEditor()) return;
+    ar::ArBridgeSystem* bridge = placement::arBridge();
+    if (bridge && !bridge->arKit().isRunning()) bridge->arKit().run(sessionConfiguration(), ar::kArRunPlain);
 }
 
 TOV_COMPONENT(ARCameraManager, "the AR session settings of the scene (used to relocalise with a world map)");

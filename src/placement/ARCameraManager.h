@@ -1,6 +1,7 @@
 #pragma once
-// The AR camera manager of the ARKit rig: the scene's session settings, used when the session is
-// run again with a received world map.
+// The AR camera manager of the ARKit rig: the scene's session settings. It starts the session with
+// them when the level starts with AR, and they are used again when the session is run with a
+// received world map.
 
 #include "platform/Component.h"
 #include "platform/Registry.h"
@@ -18,6 +19,9 @@ public:
 
     /// The session configuration these settings describe.
     ar::ArKitConfig sessionConfiguration() const;
+
+    /// Runs the session with these settings (unless the level is played without AR).
+    void start() override;
 
     static void describe(ComponentDescription<ARCameraManager>& d);
 };

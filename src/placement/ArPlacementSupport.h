@@ -41,5 +41,11 @@ struct PlaneFit {
 };
 PlaneFit fitLevelToPlane(Vec3 levelSize, float ex, float ez);
 
+/// Logs where the placed level stands: "Level placed at (x, y, z) rotation (x, y, z, w) scale s"
+/// in this device's AR frame, and on the simulated phone also "Level stands in the simulated room
+/// at (x, y, z) facing (x, y, z)": the spot of the room, the same on every device that sees the
+/// level at the same place.
+void logPlacedLevel(Vec3 center, Quat rotation, float scale);
+
 } // namespace placement
 } // namespace tov

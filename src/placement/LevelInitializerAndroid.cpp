@@ -147,6 +147,7 @@ void LevelInitializerAndroid::setupLevelForPlane(const ar::TrackableHit& hit) {
     Log::info("USING CENTER " + str(levelCenter));
     Log::info("USING ROTATION " + str(levelRotation));
     Log::info("USING SCALE " + std::to_string(scale));
+    placement::logPlacedLevel(levelCenter, levelRotation, scale);
     if (ARCamTransform* cam = AR_Root ? AR_Root->getComponent<ARCamTransform>() : nullptr) cam->initCam(scale, levelCenter);
     setPlaneFindingMode(ar::PlaneFindingMode::Disabled);
     if (UIHandler* ui = UIHandler::singleton.get()) ui->setupARDone();

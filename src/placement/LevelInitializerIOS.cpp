@@ -143,6 +143,7 @@ void LevelInitializerIOS::CheckWorldMapStatus(const ar::ArCameraState& camera) {
         levelRotation = levelRootObject->transform().rotation();
     }
     scale = ApplicationState::receivedScale;
+    placement::logPlacedLevel(levelCenter, levelRotation, scale);
     if (ARCamTransform* cam = AR_Root ? AR_Root->getComponent<ARCamTransform>() : nullptr) cam->initCam(scale, levelCenter);
     if (UIHandler* ui = UIHandler::singleton.get()) ui->setupARDone();
     unsubscribe();
@@ -201,6 +202,7 @@ void LevelInitializerIOS::setupLevelForPlaneAnchor() {
     Log::info("USING ROTATION " + str(levelRotation));
     Log::info("USING SCALE " + std::to_string(scale));
     Log::info("USING ANCHOR WITH ID" + anchorId.value_or(""));
+    placement::logPlacedLevel(levelCenter, levelRotation, scale);
     if (ARCamTransform* cam = AR_Root ? AR_Root->getComponent<ARCamTransform>() : nullptr) cam->initCam(scale, levelCenter);
     if (UIHandler* ui = UIHandler::singleton.get()) ui->setupARDone();
     unsubscribe();

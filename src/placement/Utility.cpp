@@ -36,7 +36,7 @@ bool Utility::ARKit2Available() {
 
 bool Utility::useArKit2Multiplayer() {
     if (Device::isAndroid()) return false;
-    std::string stored = Prefs::getString("useArKit2", "false");
+    std::string stored = Prefs::getString("useArKit2", "true");
     if (!ARKit2Available()) {
         Log::info("DON'T USE ARKit2!");
         return false;

@@ -14,7 +14,8 @@ struct Utility {
     /// Whether world maps can be shared (ARKit 2); false in the editor, on desktop and on Android.
     static bool ARKit2Available();
     /// The world-share switch: false on Android and wherever world maps are unavailable,
-    /// otherwise the stored "useArKit2" is "true".
+    /// otherwise whether the stored "useArKit2" is "true". Sharing is on until the player switches
+    /// it off: an absent value counts as "true".
     static bool useArKit2Multiplayer();
     /// Stores the world-share switch ("true" or "false" under "useArKit2").
     static void setUseArKit2Multiplayer(bool useArKit2);

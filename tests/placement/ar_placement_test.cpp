@@ -3,92 +3,24 @@
 // quits, and a damaged world map refused. A small level (one box under the level root) stands in
 // for a real one, with the game's own interface and placement templates.
 
-#include "app/Systems.h"
-#include "hunt/UIHandler.h"
-#include "placement/ARCamTransform.h"
+#include "ArLevelFixture.h"
+
 #include "placement/ArPlacementSupport.h"
 #include "placement/LevelInitializerAndroid.h"
 #include "placement/LevelInitializerIOS.h"
-#include "placement/LevelSettings.h"
 #include "placement/Utility.h"
-#include "platform/Device.h"
-#include "platform/Engine.h"
-#include "platform/Input.h"
 #include "platform/Layers.h"
-#include "platform/Log.h"
-#include "platform/Prefs.h"
-#include "platform/Random.h"
-#include "platform/Screen.h"
-#include "platform/ar/ArBridgeSystem.h"
-#include "platform/render/MeshRenderer.h"
-#include "state/ApplicationState.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace tov {
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
-const Vec3 kAtTable{0.f, 1.4f, 0.6f};
-const Vec3 kTableCentre{0.f, 0.75f, -1.2f};
+using namespace test;
+
 const char* const kConnectionToast = "ARCore encountered a problem connecting.  Please start the app again.";
 
-void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
-}
-
-class ArPlacement : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Log::setStderrEnabled(false);
-        Prefs::store().openInMemory();
-        Screen::setSize(1280, 720);
-        Input::reset();
-        ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
-        Random::initState(7);
-    }
-    void TearDown() override {
-        engine.reset();
-        Input::reset();
-        Device::setPlatform(PlatformKind::Desktop);
-        ApplicationState::NO_AR = true;
-        ARCamTransform::scaledObjectOrigin = Vec3(0.f);
-        Log::setStderrEnabled(true);
-    }
-    /// A level of one box of `size` on `platform`; `basics` is the set-up used without AR.
-    void boot(PlatformKind platform, bool noAr, ar::SimulatedDeviceConfig device = {}, Vec3 size = {2.f, 0.1f, 1.f},
-              const char* basics = "LevelBasics") {
-        Device::setPlatform(platform);
-        ApplicationState::NO_AR = noAr;
-        engine.reset();
-        Input::reset();
-        engine = std::make_unique<Engine>();
-        SystemsConfig config = SystemsConfig::headless();
-        config.arDevice = device;
-        installSystems(*engine, config);
-        bridge().simulation().lookAt(kAtTable, kTableCentre);
-        root = GameObject::create("Level");
-        root->tag = "LevelRoot";
-        GameObject* box = GameObject::create("Box", &root->transform());
-        box->transform().setLocalScale(size);
-        box->addComponent<MeshRenderer>()->setMesh("cube");
-        auto* settings = root->addComponent<LevelSettings>();
-        settings->LevelUIPrefab = Template{"LevelUI"};
-        settings->LevelBasicsPrefab = Template{basics};
-    }
-    void run(float seconds) { engine->advance(seconds, kDt); }
-    ar::ArBridgeSystem& bridge() { return engine->get<ar::ArBridgeSystem>(); }
-    template <class T>
-    T* placement() { return dynamic_cast<T*>(LevelInitializer::singleton.get()); }
-
-    std::unique_ptr<Engine> engine;
-    GameObject* root = nullptr;
-};
+using ArPlacement = ArLevelFixture;
 
 TEST(PlaneFit, TheLevelTurnsOnlyWhenTurnedItFitsBetter) {
     struct Case {
