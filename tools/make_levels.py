@@ -8,6 +8,7 @@ Every level is built from the engine's primitives (cube, sphere, cylinder, cone,
 the generated files are committed, and this script is their source.
 """
 
+import json
 import math
 import os
 import sys
@@ -811,7 +812,35 @@ def levels():
 
 def outputs():
     """The files this tool writes, relative to assets/."""
-    return ["scenes/%s.json" % lv.scene for lv in levels()]
+    return ["scenes/%s.json" % lv.scene for lv in levels()] + [EGG_LIST]
+
+
+# The eggs each level hides, for the menu's level details (one line per level: the scene name, a
+# tab, the egg identifiers separated by ","; a level without eggs has nothing after the tab).
+EGG_LIST = "levels/eggs.txt"
+
+
+def egg_ids(node, found):
+    """Every eggId in a scene file's object tree, in file order."""
+    if isinstance(node, dict):
+        if node.get("type") == "EasterEgg" and "eggId" in node:
+            found.append(node["eggId"])
+        for v in node.values():
+            egg_ids(v, found)
+    elif isinstance(node, list):
+        for v in node:
+            egg_ids(v, found)
+    return found
+
+
+def write_egg_list():
+    lines = []
+    for lv in levels():
+        with open(os.path.join(ROOT, lv.scene + ".json"), encoding="utf-8") as f:
+            ids = egg_ids(json.load(f), [])
+        lines.append(lv.scene + "\t" + ",".join(ids) + "\n")
+    with open(os.path.join(ROOT, "..", EGG_LIST), "w", encoding="utf-8") as f:
+        f.write("".join(lines))
 
 
 def main(argv=()):
@@ -822,6 +851,7 @@ def main(argv=()):
             level_modules.builder(lv.scene)()
         else:
             simple_level(lv.scene, title_case(lv.title))
+    write_egg_list()
 
 
 if __name__ == "__main__":

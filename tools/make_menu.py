@@ -9,6 +9,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
+import catalogue  # noqa: E402
 from uibuild import (action, button, icon_button, image, label, rect, save_notice, sound_or_none, stretch,  # noqa: E402
                      text, ui)
 
@@ -18,6 +19,12 @@ MM = "MainMenu"
 INK = (0.16, 0.14, 0.2, 1)
 CREAM = (1.0, 0.97, 0.9, 0.97)
 DARK = (0.08, 0.1, 0.16, 0.72)
+
+
+def one_line(obj):
+    """A label that never wraps (the name field's text)."""
+    obj["components"][1]["wrap"] = False
+    return obj
 
 
 def call(method, arg=None, target=C, component=MM):
@@ -34,6 +41,15 @@ def back_button(method="backToStartMenu"):
     return icon_button("Back Button", rect((0, 1), None, (0, 1), (20, -20), (110, 110)), [call(method)], "icon_back")
 
 
+def page_dots(count):
+    """The level pages' indicator: one dot per page in a row (the menu tints the page shown)."""
+    dots = []
+    for i in range(count):
+        dots.append(ui("Dot %d" % (i + 1), rect((0.5, 0.5), None, (0.5, 0.5), ((i - (count - 1) / 2) * 44, 0), (26, 26)),
+                       [image((0.6, 0.58, 0.64, 1), "page_dot", raycast=False)]))
+    return ui("Page Dots", rect((0.5, 0), None, (0.5, 0), (0, 70), (60 * count, 40)), [], dots)
+
+
 def level_option(n, size=(330, 270)):
     """A level panel with the child paths the level selection binds."""
     base = "Single level panel %d" % n
@@ -43,7 +59,18 @@ def level_option(n, size=(330, 270)):
                          [image((1, 1, 1, 1), "medal_%s_locked_tiny" % ("450" if m == "470" else m), raycast=False,
                                 aspect=True)]))
     kids = [ui("Level preview image", rect((0, 1), (1, 1), (0.5, 1), (0, -12), (-24, 180)),
-               [image((1, 1, 1, 1), None, raycast=False, aspect=True)])] + medals + [
+               [image((1, 1, 1, 1), None, raycast=False, aspect=True)])]
+    if n > 0:
+        # the level's name on a dark band across the foot of the preview, the best score below it
+        kids[0]["components"][0]["sizeDelta"] = [-24, 150]
+        name = label("Level name", stretch(6), "", 21, (1, 1, 1, 1), style="Bold")
+        name["components"][1]["raycastTarget"] = False
+        kids.append(ui("Name Band", rect((0, 1), (1, 1), (0.5, 1), (0, -124), (-24, 38)),
+                       [image((0.08, 0.1, 0.16, 0.72), raycast=False)], [name]))
+        best = label("Best score", rect((0, 1), (1, 1), (0.5, 1), (0, -164), (-28, 44)), "", 28, INK, style="Bold")
+        best["components"][1]["raycastTarget"] = False
+        kids.append(best)
+    kids += medals + [
         ui("big medal required", rect((0.5, 0), None, (0.5, 0), (-50, 6), (60, 60)),
            [image((1, 1, 1, 1), "medal_470_locked", raycast=False)]),
         # active while the panel is bound (the path search sees active objects only); the first
@@ -57,6 +84,113 @@ def level_option(n, size=(330, 270)):
         comps.append({"type": "Button", "onClick": [action(C + "/Level Menu Panel/Card/Grid/" + base,
                                                             "SingleLevelOption", "chooseLevel")]})
     return ui(base, rect(size=size), comps, kids)
+
+
+def question(name, text_path, yes, no, key=None, size=(1000, 560)):
+    """A yes / no question over everything, its text filled by `key` or by the menu."""
+    return ui(name, stretch(), [image((0, 0, 0, 0.45))], [
+        ui("Card", rect(size=size), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
+            label("Question", rect((0, 1), (1, 1), (0.5, 1), (0, -40), (-80, size[1] - 230)), "", 40, INK, key=key),
+            button("Yes Button", rect((0.5, 0), None, (0.5, 0), (-220, 50), (360, 120)), yes, sprite="button_green",
+                   caption_key="button_yes"),
+            button("No Button", rect((0.5, 0), None, (0.5, 0), (220, 50), (360, 120)), no, sprite="button_red",
+                   caption_key="button_no"),
+        ]),
+    ], active=False)
+
+
+def toggle_row(panel, name, key, method, y):
+    """A settings row: the label on the left, an ON and an OFF button on the right (one shows)."""
+    target = C + "/" + panel
+    return [
+        label(name + " Label", rect((0.5, 0.5), None, (1, 0.5), (-40, y), (560, 100)), "", 44, INK, "MiddleRight",
+              key=key),
+        button(name + " On Button", rect((0.5, 0.5), None, (0, 0.5), (0, y), (320, 100)),
+               [action(target, "AccessibilityPanel", method)], sprite="button_green", caption_key="button_on",
+               active=False),
+        button(name + " Off Button", rect((0.5, 0.5), None, (0, 0.5), (0, y), (320, 100)),
+               [action(target, "AccessibilityPanel", method)], sprite="button_red", caption_key="button_off"),
+    ]
+
+
+# The level actions whose keys the player can change, in the order the list shows them (the
+# game's key table, state/KeyBindings.cpp, has the same names; a test holds the two together).
+KEY_ACTIONS = ["MOVE_FORWARD", "MOVE_BACK", "MOVE_LEFT", "MOVE_RIGHT", "TURN_LEFT", "TURN_RIGHT", "ZOOM_IN",
+               "ZOOM_OUT", "FLY_TO_TARGET", "HINT"]
+
+
+def accessibility_panels():
+    h = C + "/"
+    a = "Accessibility Panel"
+    rows = [
+        label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (-300, 90)), "", 56, INK, style="Bold",
+              key="accessibility_title"),
+        label("Text Size Label", rect((0.5, 0.5), None, (1, 0.5), (-40, 200), (560, 100)), "", 44, INK,
+              "MiddleRight", key="settings_text_size"),
+        button("Text Size Button", rect((0.5, 0.5), None, (0, 0.5), (0, 200), (320, 100)),
+               [action(C, "AccessibilityPanel", "nextTextSize")], sprite="button_blue", caption="100 %",
+               caption_size=40),
+    ]
+    rows += toggle_row(a + "/Card", "Reduced Motion", "settings_reduced_motion", "toggleReducedMotion", 70)
+    rows += toggle_row(a + "/Card", "High Contrast", "settings_high_contrast", "toggleHighContrast", -60)
+    rows += [
+        label("Keys Label", rect((0.5, 0.5), None, (1, 0.5), (-40, -190), (560, 100)), "", 44, INK, "MiddleRight",
+              key="settings_level_keys"),
+        button("Keys Button", rect((0.5, 0.5), None, (0, 0.5), (0, -190), (320, 100)),
+               [action(C, "AccessibilityPanel", "showKeyBindings")], sprite="button_yellow",
+               caption_key="button_change_keys", caption_size=36),
+        back_button("closeAccessibilityPanel"),
+    ]
+    for r in rows:  # every action of the page goes to the component on the panel
+        for comp in r["components"]:
+            for act in comp.get("onClick", []):
+                act["target"] = C
+                act["component"] = "AccessibilityPanel"
+    access = card(a, (1400, 900), rows)
+    return access, {"type": "AccessibilityPanel", "accessibilityPanel": h + a,
+                                 "textSizeCaption": h + a + "/Card/Text Size Button/Caption",
+                                 "reducedMotionOnButton": h + a + "/Card/Reduced Motion On Button",
+                                 "reducedMotionOffButton": h + a + "/Card/Reduced Motion Off Button",
+                                 "highContrastOnButton": h + a + "/Card/High Contrast On Button",
+                                 "highContrastOffButton": h + a + "/Card/High Contrast Off Button",
+                                 "keyBindingsPanel": h + "Key Bindings Panel",
+                                 "keyRows": h + "Key Bindings Panel/Card/Rows",
+                                 "keyPrompt": h + "Key Bindings Panel/Card/Prompt",
+                                 "settingsPanel": h + "Settings Panel"}
+
+
+def key_bindings_card():
+    h = C + "/"
+    key_rows = []
+    for i, name in enumerate(KEY_ACTIONS):
+        col, row = divmod(i, 5)
+        x = -330 + col * 660
+        y = 280 - row * 105
+        path = C
+        key_rows.append(ui("Key Row " + name, rect((0.5, 0.5), None, (0.5, 0.5), (x, y), (640, 100)), [], [
+            label("Action", rect((0, 0), (0, 1), (0, 0.5), (0, 0), (370, 0)), "", 34, INK, "MiddleRight",
+                  key="key_action_" + name.lower()),
+            button("Key Button", rect((1, 0.5), None, (1, 0.5), (0, 0), (240, 90)),
+                   [action(path, "AccessibilityPanel", "rebindKey", name)], sprite="button_white",
+                   caption="", caption_size=34),
+        ]))
+    for r in key_rows:
+        r["children"][1]["children"][0]["components"][1]["color"] = list(INK)
+    keys = card("Key Bindings Panel", (1500, 960), [
+        label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (-300, 90)), "", 56, INK, style="Bold",
+              key="keys_title"),
+        ui("Rows", stretch(), [], key_rows),
+        label("Prompt", rect((0, 0), (1, 0), (0.5, 0), (0, 160), (-120, 100)), "", 34, (0.55, 0.15, 0.1, 1)),
+        button("Default Keys Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (520, 110)),
+               [action(C, "AccessibilityPanel", "resetKeys")], sprite="button_yellow",
+               caption_key="button_default_keys", caption_size=34),
+        back_button("closeKeyBindings"),
+    ])
+    for comp in keys["children"][0]["children"][-1]["components"]:
+        for act in comp.get("onClick", []):
+            act["target"] = C
+            act["component"] = "AccessibilityPanel"
+    return keys
 
 
 def main_menu():
@@ -129,6 +263,16 @@ def main_menu():
             "sixthOption": h + "Level Menu Panel/Card/Grid/Single level panel 6",
             "totalMedalScoreText": h + "Level Menu Panel/Card/Medal Total/Total Text",
             "adConsentDialog": h + "Ad Consent Dialog",
+            "levelBestScoreText": h + "Selected Level Panel/Card/Best Score Text",
+            "levelMedalsText": h + "Selected Level Panel/Card/Medals Text",
+            "levelEggsText": h + "Selected Level Panel/Card/Eggs Text",
+            "levelPageDots": h + "Level Menu Panel/Card/Page Dots",
+            "quitButton": h + "Start Menu Panel/Quit Button",
+            "quitQuestionPanel": h + "Quit Question Panel",
+            "creditsPanel": h + "Credits Panel",
+            "accessibilityPanel": h + "Accessibility Panel",
+            "eggResetQuestionPanel": h + "Egg Reset Question Panel",
+            "eggResetQuestionText": h + "Egg Reset Question Panel/Card/Question",
             }
     for key, s in (("buttonPressSound", sound_or_none("click")),
                    ("mainMenuBackgroundMusic", sound_or_none("music_menu"))):
@@ -161,13 +305,21 @@ def main_menu():
               key="settings_player_name"),
         ui("Name Field", rect((0.5, 0.5), None, (0, 0.5), (0, -60), (420, 100)),
            [image((1, 1, 1, 1), "button_white", sliced=(40, 40, 40, 40)),
-            {"type": "InputField", "characterLimit": 20, "textComponent": h + "Settings Panel/Card/Name Field/Text",
-             "placeholder": h + "Settings Panel/Card/Name Field/Placeholder",
+            {"type": "InputField", "characterLimit": 20, "textComponent": h + "Settings Panel/Card/Name Field/Text Area/Text",
+             "limitNote": h + "Settings Panel/Card/Name Limit Note",
+             "placeholder": h + "Settings Panel/Card/Name Field/Text Area/Placeholder",
              "onEndEdit": [call("setName")]}], [
-               label("Text", stretch(16), "", 40, INK, "MiddleLeft"),
-               label("Placeholder", stretch(16), "", 40, (0.5, 0.5, 0.55, 1), "MiddleLeft",
-                     key="player_default_name"),
+               # text kept clear of the field's rounded border; a long name slides left in its
+               # clipped area so that the caret stays in sight
+               ui("Text Area", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-56, -12)), [{"type": "RectMask"}], [
+                   one_line(label("Text", stretch(), "", 40, INK, "MiddleLeft")),
+                   one_line(label("Placeholder", stretch(), "", 40, (0.5, 0.5, 0.55, 1), "MiddleLeft",
+                                  key="player_default_name")),
+               ]),
            ]),
+        # beside the field while the name is as long as it may be (the menu fills in the number)
+        label("Name Limit Note", rect((0.5, 0.5), None, (0, 0.5), (440, -60), (250, 100)), "", 26,
+              (0.62, 0.2, 0.12, 1), "MiddleLeft", active=False),
         label("AR Label", rect((0.5, 0.5), None, (1, 0.5), (-40, -180), (500, 100)), "", 44, INK, "MiddleRight",
               key="settings_ar"),
         button("AR On Button", rect((0.5, 0.5), None, (0, 0.5), (0, -180), (320, 100)), [call("toggleARModeButton")],
@@ -176,11 +328,14 @@ def main_menu():
                sprite="button_red", caption_key="button_off", active=False),
         label("AR Not Available Text", rect((0.5, 0.5), None, (0, 0.5), (0, -180), (620, 100)), "", 30, INK,
               "MiddleLeft", key="ar_not_available"),
-        button("Reset Eggs Button", rect((0.5, 0), None, (0.5, 0), (-335, 40), (640, 100)), [call("resetEggHunt")],
+        button("Reset Eggs Button", rect((0.5, 0), None, (0.5, 0), (-335, 40), (640, 100)), [call("askResetEggHunt")],
                sprite="button_yellow", caption_key="button_reset_eggs", caption_size=32),
         button("Privacy Button", rect((0.5, 0), None, (0.5, 0), (335, 40), (640, 100)), [call("privacyButtonClicked")],
                sprite="button_blue", caption_key="legal_button", caption_size=32),
         back_button(),
+        button("Accessibility Button", rect((1, 1), None, (1, 1), (-30, -30), (560, 100)),
+               [call("showAccessibilityPanel")], sprite="button_blue", caption_key="button_accessibility",
+               caption_size=34),
     ]
     # Graphics quality: each press steps the stored choice on (the switch shows it on the button).
     quality = button("Quality Button", rect((0.5, 0.5), None, (0, 0.5), (0, -300), (320, 100)),
@@ -190,6 +345,7 @@ def main_menu():
     settings += [label("Quality Label", rect((0.5, 0.5), None, (1, 0.5), (-40, -300), (500, 100)), "Graphics", 44, INK,
                        "MiddleRight", key="settings_graphics"), quality]
 
+    access_card, access_component = accessibility_panels()
     lobby_note = "help_hint_network_text"
     objects = [
         ui("Background", stretch(), [image((0.55, 0.78, 0.95, 1), "level_image_house", raycast=False)]),
@@ -204,10 +360,15 @@ def main_menu():
             button("Play Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, -120), (520, 150)), [call("showGameTypeMenu")],
                    sprite="button_green", caption_key="play_button", caption_size=64),
             # the settings button and a legal button wide enough for its longest caption on one line
-            button("Settings Button", rect((0.5, 0.5), None, (0.5, 0.5), (-390, -300), (160, 110)),
+            button("Settings Button", rect((0.5, 0.5), None, (0.5, 0.5), (-560, -300), (160, 110)),
                    [call("showSettingsMenu")], sprite="button_blue", caption="⚙", caption_size=54),
-            button("Legal Button", rect((0.5, 0.5), None, (0.5, 0.5), (90, -300), (760, 110)),
+            button("Legal Button", rect((0.5, 0.5), None, (0.5, 0.5), (-70, -300), (760, 110)),
                    [call("showImpressumPage")], sprite="button_yellow", caption_key="legal_button", caption_size=34),
+            button("Credits Button", rect((0.5, 0.5), None, (0.5, 0.5), (540, -300), (400, 110)),
+                   [call("showCreditsPage")], sprite="button_blue", caption_key="button_credits", caption_size=34),
+            # desktop only (the menu hides it on phones)
+            icon_button("Quit Button", rect((1, 1), None, (1, 1), (-30, -30), (110, 110)), [call("askToQuit")],
+                        "icon_exit"),
         ]),
         ui("Game Type Panel", stretch(), [], [
             button("Single Player Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, 200), (1000, 150)),
@@ -223,6 +384,8 @@ def main_menu():
             back_button(),
         ], active=False),
         card("Settings Panel", (1400, 1000), settings),
+        access_card,
+        key_bindings_card(),
         card("Impressum Panel", (1400, 860), [
             label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 90)), "", 56, INK, style="Bold",
                   key="legal_button"),
@@ -230,8 +393,16 @@ def main_menu():
                   key="legal_page_text"),
             back_button(),
         ]),
+        card("Credits Panel", (1500, 980), [
+            label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (-300, 90)), "", 56, INK, style="Bold",
+                  key="credits_title"),
+            ui("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, -50), (-120, -180)),
+               text("", 28, INK, "UpperLeft", rich=True) + [{"type": "CreditsPage"}]),
+            back_button(),
+        ]),
         card("Level Menu Panel", (1300, 1000), [
-            label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -25), (0, 90)), "", 56, INK, style="Bold",
+            # clear of the close button and the medal total on either side, at any text size
+            label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -25), (-560, 90)), "", 56, INK, style="Bold",
                   key="select_level"),
             ui("Medal Total", rect((1, 1), None, (1, 1), (-30, -30), (220, 80)), [], [
                 ui("Medal", rect((0, 0.5), None, (0, 0.5), (0, 0), (70, 70)),
@@ -240,6 +411,7 @@ def main_menu():
                       style="Bold"),
             ]),
             ui("Grid", rect((0.5, 0.5), None, (0.5, 0.5), (0, -30), (1140, 600)), [], grid),
+            page_dots(len(catalogue.load()) // 6 + (1 if len(catalogue.load()) % 6 else 0)),
             icon_button("Previous Button", rect((0, 0), None, (0, 0), (40, 30), (110, 110)),
                         [call("selectLevelPrevious")], "icon_back"),
             icon_button("Forward Button", rect((1, 0), None, (1, 0), (-40, 30), (110, 110)),
@@ -249,11 +421,16 @@ def main_menu():
         ]),
         ui("Selected Level Panel", stretch(), [image((0, 0, 0, 0.45))], [
             ui("Card", rect(size=(760, 860)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
-                label("Level Name Text", rect((0, 1), (1, 1), (0.5, 1), (0, -20), (-40, 90)), "", 54, INK,
+                label("Level Name Text", rect((0, 1), (1, 1), (0.5, 1), (0, -20), (-40, 80)), "", 54, INK,
                       style="Bold"),
                 label("Level Difficulty Text", rect((0, 1), (1, 1), (0.5, 1), (0, -100), (-40, 60)), "", 36,
                       (0.4, 0.35, 0.5, 1)),
                 selected,
+                label("Best Score Text", rect((0, 0), (0.5, 0), (0, 0), (30, 235), (-40, 50)), "", 30, INK,
+                      "MiddleLeft", style="Bold"),
+                label("Medals Text", rect((0.5, 0), (1, 0), (1, 0), (-30, 235), (-40, 50)), "", 30, INK,
+                      "MiddleRight", style="Bold"),
+                label("Eggs Text", rect((0, 0), (1, 0), (0.5, 0), (0, 180), (-60, 50)), "", 30, INK),
                 button("Start Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (420, 130)), [call("startGame")],
                        sprite="button_green", caption_key="button_start", caption_size=54),
                 icon_button("Close Button", rect((1, 1), None, (1, 1), (-16, -16), (90, 90)),
@@ -314,12 +491,15 @@ def main_menu():
                                                              key="error_client_low_version")]),
         card("Client Connect Error Panel", (1100, 500), [label("Text", stretch(40), "", 38, INK,
                                                                key="error_host_low_version")]),
+        question("Egg Reset Question Panel", None, [call("resetEggHunt"), call("closeEggResetQuestion")],
+                 [call("closeEggResetQuestion")], size=(1100, 620)),
+        question("Quit Question Panel", None, [call("quitGame")], [call("closeQuitQuestion")], key="quit_question"),
         # drawn over every panel, in the free strip at the bottom between the level pages' arrows
         save_notice(C),
     ]
     root = {"name": C, "layer": "UI",
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
-                           stretch(), {"type": "AudioSource", "loop": True}, menu,
+                           stretch(), {"type": "AudioSource", "loop": True}, menu, access_component,
                            {"type": "ServerAnnouncementReader",
                             "serverAnnouncementPanel": h + "Announcement Panel",
                             "serverAnnouncementTitle": h + "Announcement Panel/Card/Title",

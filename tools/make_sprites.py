@@ -617,6 +617,25 @@ for _k in PANELS:
     SPRITES["panel_" + _k] = panel(_k)
 
 
+@sprite("page_dot")
+def page_dot():
+    """One dot of the level pages' indicator (tinted by the menu: dark for the page shown)."""
+    c = Canvas(32, 32)
+    c.fill(Circle(16, 16, 13), "#ffffff")
+    return c
+
+
+@sprite("focus_frame")
+def focus_frame():
+    """The frame around the button a gamepad or the keyboard has picked (drawn sliced, 40 px
+    borders): a bright ring with a dark edge, seen on light and on dark buttons alike."""
+    c = Canvas(128, 128)
+    outer = RoundRect(2, 2, 126, 126, 40)
+    c.fill(outer - RoundRect(14, 14, 114, 114, 30), "#1a1030")
+    c.fill(RoundRect(5, 5, 123, 123, 37) - RoundRect(11, 11, 117, 117, 32), "#ffd23a")
+    return c
+
+
 @sprite("panel_preview_frame")
 def preview_frame():
     c = Canvas(512, 512)

@@ -42,6 +42,10 @@ inline constexpr std::array<int, 7> kMedalThresholds{100, 200, 300, 350, 400, 45
 int medalsForScore(int score);
 /// The total medal score: the medals of every regular level (seasonal ones do not count).
 int totalMedalScore(const std::vector<Level>& levels);
+/// The identifiers of the eggs hidden in the level scene `sceneName`, as the level tools list them
+/// (assets/levels/eggs.txt); empty for a level without eggs or one the list does not know.
+std::vector<std::string> levelEggIds(const std::string& sceneName);
+
 /// A level may be played when the total reaches its threshold.
 inline bool isPlayable(const Level& level, int total) { return total >= level.medalsRequiredForUnlock; }
 

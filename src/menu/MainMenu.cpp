@@ -1,15 +1,21 @@
 #include "menu/MainMenu.h"
 
 #include "hunt/EasterEgg.h"
+#include "menu/AccessibilityPanel.h"
 #include "menu/ArChoice.h"
 #include "platform/Device.h"
 #include "platform/Engine.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "state/Accessibility.h"
 #include "state/ApplicationState.h"
 #include "state/GameLanguage.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tov {
@@ -67,6 +73,12 @@ void MainMenu::start() {
     } else {
         ApplicationState::playerName = ApplicationState::getLocalizedString("player_default_name");
     }
+    if (playerNameInputField && playerNameInputField->limitNote)
+        if (auto* note = playerNameInputField->limitNote->getComponent<TextLabel>())
+            note->text = replacePlaceholder(ApplicationState::getLocalizedString("name_limit_reached"),
+                                            std::to_string(playerNameInputField->characterLimit));
+    Accessibility::applyTextScale();
+    show(quitButton, !Device::isMobile());
 
     if (audioSource) audioSource->clip = mainMenuBackgroundMusic;
     int music = Prefs::getInt(ApplicationState::PLAYER_PREFS_MUSIC_TOGGLE_KEY, -1);
@@ -137,6 +149,8 @@ void MainMenu::backToStartMenu() {
     show(impressumPanel, false);
     show(gamesListPanel, false);
     show(clientsListPanel, false);
+    show(creditsPanel, false);
+    show(accessibilityPanel, false);
 }
 
 void MainMenu::showGameTypeMenu() {
@@ -246,6 +260,109 @@ void MainMenu::resetEggHunt() {
     EasterEggController::reset();
 }
 
+namespace {
+/// How many eggs the player has found, in all levels.
+int foundEggCount() {
+    EasterEggController::loadFoundEggs();
+    const auto& found = EasterEggController::foundEasterEggs;
+    return found ? static_cast<int>(std::count_if(found->begin(), found->end(),
+                                                  [](const std::string& id) { return !id.empty(); }))
+                 : 0;
+}
+} // namespace
+
+void MainMenu::askResetEggHunt() {
+    playClick();
+    if (eggResetQuestionText)
+        eggResetQuestionText->text = replacePlaceholder(ApplicationState::getLocalizedString("eggs_reset_question"),
+                                                        std::to_string(foundEggCount()));
+    show(eggResetQuestionPanel, true);
+}
+
+void MainMenu::closeEggResetQuestion() { show(eggResetQuestionPanel, false); }
+
+void MainMenu::showCreditsPage() {
+    playClick();
+    show(startMenuPanel, false);
+    show(creditsPanel, true);
+}
+
+void MainMenu::showAccessibilityPanel() {
+    playClick();
+    show(settingsPanel, false);
+    show(accessibilityPanel, true);
+    if (auto* page = gameObject().getComponent<AccessibilityPanel>()) page->refresh();
+}
+
+void MainMenu::askToQuit() {
+    if (Device::isIos()) return;  // an iPhone app never quits itself
+    playClick();
+    show(quitQuestionPanel, true);
+}
+
+void MainMenu::closeQuitQuestion() {
+    playClick();
+    show(quitQuestionPanel, false);
+}
+
+void MainMenu::quitGame() {
+    Log::info("Quitting from the main menu");
+    if (Engine* e = Engine::current()) e->quit(0);
+}
+
+// ----------------------------------------------------------------------------------- going back
+
+namespace {
+/// The back, close or "no" button of an open panel (the first one found, nearest the panel).
+Button* backButtonIn(GameObject& panel) {
+    std::vector<GameObject*> level{&panel};
+    for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+        std::vector<GameObject*> next;
+        for (GameObject* go : level) {
+            for (Transform* c : go->transform().children()) {
+                GameObject& child = c->gameObject();
+                if (!child.activeSelf()) continue;
+                if (child.name == "Back Button" || child.name == "Close Button" || child.name == "No Button")
+                    if (auto* b = child.getComponent<Button>(); b && b->isInteractable()) return b;
+                next.push_back(&child);
+            }
+        }
+        level = std::move(next);
+    }
+    return nullptr;
+}
+} // namespace
+
+bool MainMenu::goBackOnePanel() {
+    // The canvas draws its children in order: the last open one is on top.
+    std::vector<Transform*> children = gameObject().transform().children();
+    for (size_t i = children.size(); i-- > 0;) {
+        GameObject& panel = children[i]->gameObject();
+        if (!panel.activeSelf() || &panel == startMenuPanel.get()) continue;
+        if (Button* back = backButtonIn(panel)) {
+            back->click();
+            return true;
+        }
+        // a card without a way back (a notice to wait, the consent question) keeps Escape
+        for (Transform* c : panel.transform().children())
+            if (c->gameObject().name == "Card" && c->gameObject().activeSelf()) return false;
+    }
+    if (visible(startMenuPanel) && !Device::isIos()) {
+        askToQuit();
+        return true;
+    }
+    return false;
+}
+
+void MainMenu::update() {
+    if (!Input::getKeyDown(Key::Escape)) return;
+    if (InputField* f = playerNameInputField.get(); f && (f->isFocused() || f->endedByKeyThisFrame())) return;
+    if (auto* page = gameObject().getComponent<AccessibilityPanel>();
+        page && (page->capturingKey() || page->tookEscapeThisFrame()))
+        return;
+    goBackOnePanel();
+}
+
 // ----------------------------------------------------------------------------------- catalogue
 
 void MainMenu::instantiateLevels() {
@@ -280,6 +397,16 @@ void MainMenu::updateSelectLevelOptions() {
         }
     }
     show(levelSelectForwardButton, 6 * p + 6 < n);
+    if (GameObject* dots = levelPageDots.get()) {
+        const int pages = (n + 5) / 6;
+        std::vector<Transform*> kids = dots->transform().children();
+        for (size_t i = 0; i < kids.size(); ++i) {
+            GameObject& dot = kids[i]->gameObject();
+            dot.setActive(static_cast<int>(i) < pages);
+            if (auto* img = dot.getComponent<UiImage>())
+                img->color = static_cast<int>(i) == p ? Color{0.16f, 0.14f, 0.2f, 1.f} : Color{0.6f, 0.58f, 0.64f, 1.f};
+        }
+    }
 }
 
 void MainMenu::showSelectedLevel(int indexOfSelectedLevel) {
@@ -297,6 +424,22 @@ void MainMenu::showSelectedLevel(int indexOfSelectedLevel) {
         if (levelDifficultyText) levelDifficultyText->fontStyle = FontStyle::Normal;
     }
     show(startGameButton, isPlayable(level, totalMedalScore));
+    if (levelBestScoreText)
+        levelBestScoreText->text = replacePlaceholder(ApplicationState::getLocalizedString("level_best_score"),
+                                                      std::to_string(level.highScore));
+    if (levelMedalsText)
+        levelMedalsText->text = replacePlaceholder(ApplicationState::getLocalizedString("level_medals_earned"),
+                                                   std::to_string(medalsForScore(level.highScore)));
+    if (levelEggsText) {
+        std::vector<std::string> eggs = levelEggIds(level.sceneNameIdentifier);
+        int found = 0;
+        for (const std::string& id : eggs)
+            if (EasterEggController::getEggIsFound(id)) ++found;
+        levelEggsText->text = eggs.empty() ? ApplicationState::getLocalizedString("level_no_eggs")
+                                           : replacePlaceholder(ApplicationState::getLocalizedString("level_eggs_found"),
+                                                                std::to_string(found) + " / " +
+                                                                    std::to_string(eggs.size()));
+    }
     show(selectedLevelPanel, true);
     if (selectedLevelPanel)
         if (auto* panel = selectedLevelPanel->getComponentInChildren<SingleLevelOption>())
@@ -375,6 +518,16 @@ void MainMenu::describe(ComponentDescription<MainMenu>& d) {
         .field("tagetAmount15Button", &MainMenu::tagetAmount15Button)
         .field("tagetAmount20Button", &MainMenu::tagetAmount20Button)
         .field("adConsentDialog", &MainMenu::adConsentDialog)
+        .field("levelBestScoreText", &MainMenu::levelBestScoreText)
+        .field("levelMedalsText", &MainMenu::levelMedalsText)
+        .field("levelEggsText", &MainMenu::levelEggsText)
+        .field("levelPageDots", &MainMenu::levelPageDots)
+        .field("quitButton", &MainMenu::quitButton)
+        .field("quitQuestionPanel", &MainMenu::quitQuestionPanel)
+        .field("creditsPanel", &MainMenu::creditsPanel)
+        .field("accessibilityPanel", &MainMenu::accessibilityPanel)
+        .field("eggResetQuestionPanel", &MainMenu::eggResetQuestionPanel)
+        .field("eggResetQuestionText", &MainMenu::eggResetQuestionText)
         .method("backToStartMenu", &MainMenu::backToStartMenu)
         .method("showGameTypeMenu", &MainMenu::showGameTypeMenu)
         .method("showSettingsMenu", &MainMenu::showSettingsMenu)
@@ -394,7 +547,14 @@ void MainMenu::describe(ComponentDescription<MainMenu>& d) {
         .method("toggleMusicButton", &MainMenu::toggleMusicButton)
         .method("toggleControlModeButton", &MainMenu::toggleControlModeButton)
         .method("toggleARModeButton", &MainMenu::toggleARModeButton)
-        .method("resetEggHunt", &MainMenu::resetEggHunt);
+        .method("resetEggHunt", &MainMenu::resetEggHunt)
+        .method("askResetEggHunt", &MainMenu::askResetEggHunt)
+        .method("closeEggResetQuestion", &MainMenu::closeEggResetQuestion)
+        .method("showCreditsPage", &MainMenu::showCreditsPage)
+        .method("showAccessibilityPanel", &MainMenu::showAccessibilityPanel)
+        .method("askToQuit", &MainMenu::askToQuit)
+        .method("closeQuitQuestion", &MainMenu::closeQuitQuestion)
+        .method("quitGame", &MainMenu::quitGame);
 }
 
 } // namespace tov

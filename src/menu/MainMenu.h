@@ -73,6 +73,18 @@ public:
     int currentlySelectedLevel = 0;
     int levelSelectPage = 0;
 
+    // --- more than the basic menu: level details, page dots, quitting, credits, questions ---
+    Ref<TextLabel> levelBestScoreText;     // selected level: best score
+    Ref<TextLabel> levelMedalsText;        // selected level: medals earned of seven
+    Ref<TextLabel> levelEggsText;          // selected level: eggs found of those hidden there
+    Ref<GameObject> levelPageDots;         // one dot per page, the page shown dark
+    Ref<GameObject> quitButton;            // desktop only
+    Ref<GameObject> quitQuestionPanel;
+    Ref<GameObject> creditsPanel;
+    Ref<GameObject> accessibilityPanel;
+    Ref<GameObject> eggResetQuestionPanel;
+    Ref<TextLabel> eggResetQuestionText;
+
     // --- navigation and settings ---
     void backToStartMenu();
     void showGameTypeMenu();
@@ -97,6 +109,21 @@ public:
     void toggleControlModeButton();
     void toggleARModeButton();
     void resetEggHunt();
+    /// The egg reset button: asks first, saying what the reset forgets.
+    void askResetEggHunt();
+    void closeEggResetQuestion();
+    void showCreditsPage();
+    void showAccessibilityPanel();
+    /// The quit button and Escape on the start menu: asks before quitting (never on iOS).
+    void askToQuit();
+    void closeQuitQuestion();
+    /// Ends the game (the quit question's yes).
+    void quitGame();
+    /// Escape: presses the back, close or "no" button of the topmost open panel; on the start
+    /// menu with nothing open over it, asks before quitting. Answers whether anything happened.
+    bool goBackOnePanel();
+    /// The click most buttons play (for the menu's other components).
+    void playButtonClick() { playClick(); }
 
     // --- the level catalogue ---
     void instantiateLevels();
@@ -109,6 +136,7 @@ public:
 
     void awake() override;
     void start() override;
+    void update() override;
 
     static void describe(ComponentDescription<MainMenu>& d);
 

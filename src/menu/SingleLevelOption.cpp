@@ -37,12 +37,22 @@ void SingleLevelOption::startPanel() {
     bigMedalRequired = bind("/big medal required");
     amountOfMedalsRequiredText = bind("/medals required for unlock");
     levelPreviewImage = bind("/Level preview image");
+    auto label = [&](const char* suffix) {
+        GameObject* go = GameObject::find(base + suffix);
+        return Ref<TextLabel>(go ? go->getComponent<TextLabel>() : nullptr);
+    };
+    levelNameLabel = label("/Name Band/Level name");
+    bestScoreLabel = label("/Best score");
 }
 
 void SingleLevelOption::updateSingleLevelOptionState(const Level& level, int total) {
     auto* background = gameObject().getComponent<UiImage>();
     if (background) background->setSprite("level_panel_white");
     picture(levelPreviewImage, level.previewImage);
+    if (levelNameLabel) levelNameLabel->text = level.levelName;
+    if (bestScoreLabel)
+        bestScoreLabel->text = replacePlaceholder(ApplicationState::getLocalizedString("level_best_score"),
+                                                  std::to_string(level.highScore));
 
     Ref<GameObject>* slots[] = {&medal100, &medal200, &medal300, &medal350, &medal400, &medal450, &medal470};
     static const char* lockedRegular[] = {"medal_100_locked_tiny", "medal_200_locked_tiny", "medal_300_locked_tiny",

@@ -5,6 +5,7 @@
 #include "menu/LevelCatalogue.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
+#include "platform/ui/Text.h"
 
 namespace tov {
 
@@ -15,6 +16,10 @@ public:
     Ref<GameObject> bigMedalRequired;
     Ref<GameObject> amountOfMedalsRequiredText;
     Ref<GameObject> levelPreviewImage;
+    // Page options also show the level's name and best score (children "/Name Band/Level name" and
+    // "/Best score"; absent on the selected-level panel, which has labels of its own).
+    Ref<TextLabel> levelNameLabel;
+    Ref<TextLabel> bestScoreLabel;
 
     /// Binds the child objects by their paths (the panel must be active).
     void startPanel();

@@ -55,7 +55,8 @@ bool validKey(Key k) { return k > Key::None && k < Key::Count; }
 bool validButton(int b) { return b >= 0 && b < kButtonCount; }
 bool isEditingKey(Key k) {
     return k == Key::Backspace || k == Key::Delete || k == Key::Return || k == Key::KeypadEnter ||
-           k == Key::Escape || k == Key::Tab;
+           k == Key::Escape || k == Key::Tab || k == Key::LeftArrow || k == Key::RightArrow || k == Key::Home ||
+           k == Key::End;
 }
 
 Touch* findTouch(InputState& s, int finger) {

@@ -12,7 +12,8 @@
 // therefore report "down" in one frame and "up" in the next, and no click is lost. Likewise a
 // pointer move after a mouse button changed this frame, or a finger's move right after it came
 // down, waits: a press is seen at the place where it happened. Typed text and
-// the editing keys (Backspace, Delete, Return, Escape, Tab) keep their order the same way: text
+// the editing keys (Backspace, Delete, Return, Escape, Tab, the caret keys Left, Right, Home and
+// End) keep their order the same way: text
 // that follows an editing key pressed this frame (or such a key that follows text typed this
 // frame) waits for the next frame.
 //

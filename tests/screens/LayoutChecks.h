@@ -176,6 +176,8 @@ inline std::vector<std::string> labelsThatOverflow() {
         Rect box = uiRectInCanvas(go);
         Vec3 scale = go.transform().localScale();
         if (scale.x != 1.f || scale.y != 1.f) return;  // an animated label (the countdown's numbers)
+        for (const Transform* t = go.transform().parent(); t; t = t->parent())
+            if (t->gameObject().getComponent<RectMask>()) return;  // clipped: it cannot spill out
         TextSize wrapped = measureText(label->text, label->shownFontSize(box.size()), label->fontStyle,
                                        label->wrap ? box.width : 0.f, label->isRich());
         if (wrapped.height > box.height + 0.5f || wrapped.width > box.width + 0.5f) {

@@ -9,6 +9,7 @@
 
 #include "hunt/LevelManager.h"
 #include "hunt/UIHandler.h"
+#include "menu/AccessibilityPanel.h"
 #include "menu/MainMenu.h"
 #include "menu/ServerAnnouncementReader.h"
 #include "platform/Device.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/UiSystem.h"
 #include "screens/LayoutChecks.h"
+#include "state/Accessibility.h"
 #include "state/ApplicationState.h"
 #include "state/SaveStatusNotice.h"
 #include "TestSupport.h"
@@ -166,6 +168,43 @@ const std::vector<MenuPanel>& menuPanels() {
              show(m.startMenuPanel, false);
              show(m.clientConnectErrorPanel);
          }},
+        {"credits", [](MainMenu& m) { m.showCreditsPage(); }},
+        {"quit_question", [](MainMenu& m) { m.askToQuit(); }},
+        {"egg_reset_question",
+         [](MainMenu& m) {
+             m.showSettingsMenu();
+             m.askResetEggHunt();
+         }},
+        {"settings_name_at_limit",
+         [](MainMenu& m) {
+             m.showSettingsMenu();
+             ASSERT_TRUE(m.playerNameInputField);
+             m.playerNameInputField->activate();
+             m.playerNameInputField->setText("Maximiliane Musterfrau");
+         }},
+        {"accessibility",
+         [](MainMenu& m) {
+             m.showSettingsMenu();
+             m.showAccessibilityPanel();
+         }},
+        {"accessibility_all_on",
+         [](MainMenu& m) {
+             m.showSettingsMenu();
+             m.showAccessibilityPanel();
+             auto* page = m.gameObject().getComponent<AccessibilityPanel>();
+             ASSERT_NE(page, nullptr);
+             page->toggleReducedMotion();
+             page->toggleHighContrast();
+         }},
+        {"key_bindings_waiting",
+         [](MainMenu& m) {
+             m.showSettingsMenu();
+             m.showAccessibilityPanel();
+             auto* page = m.gameObject().getComponent<AccessibilityPanel>();
+             ASSERT_NE(page, nullptr);
+             page->showKeyBindings();
+             page->rebindKey("FLY_TO_TARGET");
+         }},
     };
     return panels;
 }
@@ -240,6 +279,8 @@ protected:
         WindowOptions wo;
         wo.width = 1280;
         wo.height = 720;
+        // the screenshot script draws the panels at other sizes too
+        if (const char* size = std::getenv("TOVALINN_SCREEN_SIZE")) std::sscanf(size, "%dx%d", &wo.width, &wo.height);
         wo.vsync = false;
         std::string error;
         window = Window::open(wo, error);
@@ -255,6 +296,7 @@ protected:
     }
     void TearDown() override {
         engine.reset();
+        setUiTextScale(1.f);
         renderer.reset();
         window.reset();
         Prefs::store().openInMemory();
@@ -265,6 +307,7 @@ protected:
 
     void freshEngine() {
         engine.reset();
+        setUiTextScale(1.f);
         engine = std::make_unique<Engine>();
         installSystems(*engine, SystemsConfig::headless());
         ApplicationState::setGameLanguage(GetParam().game);
@@ -320,6 +363,43 @@ TEST_P(PanelShots, EveryMenuPanelFitsAndCoversNoButton) {
         panel.open(menu);
         shoot(std::string("menu_") + panel.name);
         checkLayout(panel.name);
+    }
+}
+
+/// How many visible labels are drawn larger than designed.
+int grownLabels() {
+    int n = 0;
+    uitree::forEachObject([&](GameObject& go) {
+        auto* label = go.getComponent<TextLabel>();
+        if (label && go.activeInHierarchy() && !label->text.empty() && label->shownFontSize() > label->fontSize * 1.2f)
+            ++n;
+    });
+    return n;
+}
+
+TEST_P(PanelShots, EveryMenuPanelHoldsItsLayoutAtTheLargestTextSize) {
+    Prefs::setInt(ApplicationState::PLAYER_PREFS_UI_TEXT_SCALE, 150);  // the menu start applies it
+    for (const MenuPanel& panel : menuPanels()) {
+        SCOPED_TRACE(panel.name);
+        MainMenu& menu = startMenu();
+        EXPECT_FLOAT_EQ(uiTextScale(), 1.5f);
+        panel.open(menu);
+        shoot(std::string("menu150_") + panel.name);
+        checkLayout(panel.name);
+        EXPECT_GT(grownLabels(), 0) << "no text of the panel got any larger";
+    }
+}
+
+TEST_P(PanelShots, EveryLevelPanelHoldsItsLayoutAtTheLargestTextSize) {
+    for (const LevelPanel& panel : levelPanels()) {
+        SCOPED_TRACE(panel.name);
+        UIHandler* ui = startRound();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_TRUE(Accessibility::setTextScalePercent(150));
+        panel.open(*ui);
+        shoot(std::string("level150_") + panel.name);
+        checkLayout(panel.name);
+        EXPECT_GT(grownLabels(), 0) << "no text of the panel got any larger";
     }
 }
 

@@ -221,5 +221,99 @@ TEST(UiInputField, CaretBlinksAtTheEndOfTheText) {
     EXPECT_EQ(caret(), nullptr);
 }
 
+void press(UiWorld& world, Key key) {
+    Input::simulateKey(key, true);
+    Input::simulateKey(key, false);
+    world.step(2);
+}
+
+TEST(UiInputField, CaretKeysMoveWhereTypingAndDeletingHappen) {
+    Form f;
+    f.click(kOnField);
+    // all queued at once, as a fast typist's events arrive: the keys keep their places in between
+    Input::simulateText("Tovlinn");
+    for (int i = 0; i < 4; ++i) {
+        Input::simulateKey(Key::LeftArrow, true);
+        Input::simulateKey(Key::LeftArrow, false);
+    }
+    Input::simulateText("a");
+    f.world.step(20);
+    EXPECT_EQ(f.field->text, "Tovalinn");
+    EXPECT_EQ(f.field->caretPosition(), 4);
+
+    press(f.world, Key::Home);
+    EXPECT_EQ(f.field->caretPosition(), 0);
+    press(f.world, Key::Delete);
+    EXPECT_EQ(f.field->text, "ovalinn");
+    Input::simulateText("T");
+    f.world.step();
+    press(f.world, Key::End);
+    EXPECT_EQ(f.field->caretPosition(), 8);
+    press(f.world, Key::LeftArrow);
+    press(f.world, Key::Backspace);
+    EXPECT_EQ(f.field->text, "Tovalin");
+    EXPECT_EQ(f.field->caretPosition(), 6);
+    // the caret stops at both ends
+    press(f.world, Key::End);
+    press(f.world, Key::RightArrow);
+    EXPECT_EQ(f.field->caretPosition(), 7);
+    press(f.world, Key::Delete);  // nothing after the caret
+    EXPECT_EQ(f.field->text, "Tovalin");
+    press(f.world, Key::Home);
+    press(f.world, Key::LeftArrow);
+    press(f.world, Key::Backspace);  // nothing before it
+    EXPECT_EQ(f.field->text, "Tovalin");
+    EXPECT_EQ(f.field->caretPosition(), 0);
+}
+
+TEST(UiInputField, TheCaretIsDrawnWhereItIsInsideTheText) {
+    Form f;
+    f.field->caretBlinkRate = 0.f;
+    f.click(kOnField);
+    Input::simulateText("WWWW");
+    f.world.step();
+    auto caretX = [&]() {
+        for (const UiQuad& q : uiDrawList().quads)
+            if (!q.texture && q.color == f.field->caretColor && q.max.x - q.min.x == f.field->caretWidth) return q.min.x;
+        return -1.f;
+    };
+    const float atEnd = caretX();
+    press(f.world, Key::LeftArrow);
+    press(f.world, Key::LeftArrow);
+    const float inside = caretX();
+    press(f.world, Key::Home);
+    const float atStart = caretX();
+    ASSERT_GT(atStart, 0.f);
+    EXPECT_LT(atStart, inside);
+    EXPECT_LT(inside, atEnd);
+    EXPECT_NEAR(inside - atStart, atEnd - inside, 2.f) << "two W before it, two after";
+}
+
+TEST(UiInputField, TheLimitNoteShowsWhileTheTextIsAsLongAsAllowed) {
+    Form f;
+    GameObject* note = GameObject::create("Limit Note", &f.field->gameObject().transform());
+    note->addComponent<Text>()->text = "At most 5 characters";
+    f.field->limitNote = note;
+    f.field->characterLimit = 5;
+    f.world.step();
+    EXPECT_FALSE(note->activeSelf());
+    f.click(kOnField);
+    Input::simulateText("Anna");
+    f.world.step();
+    EXPECT_FALSE(note->activeSelf());
+    Input::simulateText("belle");
+    f.world.step();
+    EXPECT_EQ(f.field->text, "Annab");
+    EXPECT_TRUE(f.field->atLimit());
+    EXPECT_TRUE(note->activeSelf()) << "the field says why the rest was not taken";
+    press(f.world, Key::Backspace);
+    EXPECT_FALSE(note->activeSelf());
+    Input::simulateText("e");
+    f.world.step();
+    EXPECT_TRUE(note->activeSelf());
+    press(f.world, Key::Return);
+    EXPECT_FALSE(note->activeSelf()) << "only while editing";
+}
+
 } // namespace
 } // namespace tov::test

@@ -119,6 +119,7 @@ void EventSystem::focusField(InputField* field) {
     if (InputField* old = focused_.get(); old && old != field) old->deactivate();
     focused_.reset(field);
     field->focused_ = true;
+    field->caret_ = utf8Length(field->text);
     Engine* e = Engine::current();
     field->focusTime_ = e ? e->timeAsDouble() : 0.0;
     field->syncChildren();

@@ -164,8 +164,11 @@ struct Emitter {
             quad(mn, mx, uv0, uv1, g.color, atlas, nullptr, e.clip);
         }
         if (withCaret && caretField) {
-            float x = boxMin.x + layout.caret.x;
-            float baseline = boxMin.y + layout.caret.y;
+            Vec2 caret = layout.caret;
+            if (caretField->caretPosition() < utf8Length(label.text))  // inside the text: where its first part ends
+                caret = layoutText(utf8Prefix(label.text, caretField->caretPosition()), o).caret;
+            float x = boxMin.x + caret.x;
+            float baseline = boxMin.y + caret.y;
             float w = std::max(1.f, caretField->caretWidth * ppu);
             float size = o.fontSize;
             quad({std::round(x), baseline - Fonts::ascent(size)}, {std::round(x) + w, baseline + Fonts::descent(size)},
