@@ -8,6 +8,7 @@
 //   House/low_still         low without advancing the game (the shadow map is kept)
 //   House/low_no_shadow     low with the sun's shadow off: what the shadow costs
 //   House/high_still        high without advancing the game: nothing moves, the shadow map is kept
+//   House/step_only         the game's frame without drawing (what the moving variants add)
 //   Plain/floor             the triangles the main camera draws, one draw call, no extras
 //   Plain/ms4_shadow        the same with 4x multisampling and a 2048 x 2048 shadow depth pass
 //
@@ -119,6 +120,9 @@ void BM_LowNoShadow(benchmark::State& s) { house(s, GraphicsQuality::Low, true, 
 void BM_Medium(benchmark::State& s) { house(s, GraphicsQuality::Medium, true); }
 void BM_High(benchmark::State& s) { house(s, GraphicsQuality::High, true); }
 void BM_HighStill(benchmark::State& s) { house(s, GraphicsQuality::High, false); }
+void BM_StepOnly(benchmark::State& s) {
+    for (auto _ : s) g_engine->step(1.f / 60.f);
+}
 void BM_PlainFloor(benchmark::State& s) { plainRef(s, 0, false); }
 void BM_PlainMs4Shadow(benchmark::State& s) { plainRef(s, 4, true); }
 
@@ -130,6 +134,7 @@ BENCHMARK(BM_LowNoShadow)->Name("House/low_no_shadow")->Unit(benchmark::kMillise
 BENCHMARK(BM_Medium)->Name("House/medium")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_High)->Name("House/high")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HighStill)->Name("House/high_still")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StepOnly)->Name("House/step_only")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainFloor)->Name("Plain/floor")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainMs4Shadow)->Name("Plain/ms4_shadow")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -511,6 +511,66 @@ TEST_F(GLRendererTest, TheShadowMapIsRedrawnOnlyWhenSomethingChanged) {
     EXPECT_TRUE(renderer->shadowMapRedrawn()) << "another map size";
 }
 
+// Only the part of the map where last frame's moving casters were is copied back from the kept
+// map of the still ones: after casters moved about (and one stopped, one left the map's middle),
+// every preset's picture is byte for byte what a renderer drawing its first frame makes.
+TEST_F(GLRendererTest, MovingShadowsLeaveNoTraceInTheKeptMap) {
+    engine.findObjectOfType<Light>()->intensity = 1.2f;
+    engine.findObjectOfType<Light>()->transform().setLocalEulerAngles({70.f, 20.f, 0.f});
+    engine.findObjectOfType<RenderSettings>()->ambientIntensity = 0.3f;
+    engine.findObjectOfType<RenderSettings>()->shadowStrength = 1.f;
+    camera({0, 8, -8}, {45, 0, 0}, CameraClearFlags::Skybox, {0, 0, 0, 1});
+    thing("plane", {0, 0, 0}, 2.f, {0.8f, 0.8f, 0.8f, 1.f});
+    MeshRenderer* still = thing("cube", {-2, 1, 2}, 1.f, {0.7f, 0.7f, 0.9f, 1.f});
+    still->castShadows = true;
+    std::vector<MeshRenderer*> movers;
+    for (int i = 0; i < 3; ++i) {
+        movers.push_back(thing(i == 1 ? "sphere" : "cube", {-3.f + 2.f * i, 1.f, -1.f}, 0.8f, {0.9f, 0.6f, 0.5f, 1.f}));
+        movers.back()->castShadows = true;
+    }
+    for (GraphicsQuality q : {GraphicsQuality::Low, GraphicsQuality::Medium, GraphicsQuality::High}) {
+        SCOPED_TRACE(qualityName(q));
+        renderer->setQuality(q);
+        for (int f = 0; f < 12; ++f) {
+            for (size_t i = 0; i < movers.size(); ++i)
+                if (i != 2 || f < 6)  // the last one stops half-way: it stays dynamic for a while
+                    movers[i]->transform().setPosition(movers[i]->transform().position() + Vec3(0.35f, 0.f, 0.3f * i));
+            frame();
+        }
+        EXPECT_TRUE(renderer->shadowMapRedrawn()) << "the movers were drawn over the kept map";
+        const Image kept = frame();
+        std::string error;
+        GLRendererOptions opts;
+        opts.quality = q;
+        auto fresh = GLRenderer::create(error, opts);
+        ASSERT_TRUE(fresh) << error;
+        fresh->render(nullptr);
+        Image whole;
+        ASSERT_TRUE(fresh->capture(whole));
+        EXPECT_EQ(kept.rgba, whole.rgba);
+    }
+}
+
+// A camera that fills the window clears it itself; one that does not leaves the rest of the
+// window black (cleared by the renderer), in every preset.
+TEST_F(GLRendererTest, TheWindowIsClearedWhereNoCameraDraws) {
+    Camera* cam = camera({0, 0, -5}, {0, 0, 0}, CameraClearFlags::Skybox, {0, 0, 0, 1});
+    thing("cube", {0, 0, 0}, 1.f, {1.f, 0.f, 0.f, 1.f});
+    for (GraphicsQuality q : {GraphicsQuality::Low, GraphicsQuality::High}) {
+        SCOPED_TRACE(qualityName(q));
+        renderer->setQuality(q);
+        cam->rect = {0.f, 0.f, 1.f, 1.f};
+        const Image full = frame();
+        const std::uint8_t* corner = &full.rgba[0];
+        EXPECT_GT(corner[0] + corner[1] + corner[2], 30) << "the sky fills the window";
+        EXPECT_GT(at(full, *cam, {0, 0, 0})[0], 150) << "the cube is there";
+        cam->rect = {0.5f, 0.f, 0.5f, 1.f};  // the right half only
+        const Image half = frame();
+        const std::uint8_t* left = &half.rgba[(static_cast<size_t>(half.height / 2) * half.width + 4) * 4];
+        EXPECT_EQ(left[0] + left[1] + left[2], 0) << "left of the camera's rectangle the window is cleared";
+    }
+}
+
 // Low and medium fit the map to what the camera sees; the shadow is where it was at high, also
 // for a caster far outside the view (its shadow falls into it) and at the view's edge.
 TEST_F(GLRendererTest, EveryPresetShadesTheSamePlaces) {
@@ -621,7 +681,13 @@ TEST(GraphicsQualityTest, NamesDetectionAndPresets) {
     EXPECT_EQ(qualityPreset(GraphicsQuality::High).shadowFitToView, false);
     EXPECT_EQ(qualityPreset(GraphicsQuality::Low).multisample, 0);
     EXPECT_LT(qualityPreset(GraphicsQuality::Low).shadowMapSize, 2048);
-    EXPECT_EQ(qualityPreset(GraphicsQuality::Low).shadowTaps, 1);
+    EXPECT_EQ(qualityPreset(GraphicsQuality::Low).shadowTaps, 0);
+    // Per-vertex light and nearest-first batches only below high: high draws as it always did.
+    EXPECT_TRUE(qualityPreset(GraphicsQuality::Low).vertexLighting);
+    EXPECT_FALSE(qualityPreset(GraphicsQuality::Medium).vertexLighting);
+    EXPECT_FALSE(qualityPreset(GraphicsQuality::High).vertexLighting);
+    EXPECT_TRUE(qualityPreset(GraphicsQuality::Medium).nearBatchesFirst);
+    EXPECT_FALSE(qualityPreset(GraphicsQuality::High).nearBatchesFirst);
 }
 
 // ----------------------------------------------------------------------------- shader programs
@@ -645,6 +711,11 @@ TEST(GLProgramTest, EveryBuiltInProgramAndMeshVariantLinks) {
         {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n#define SHADOWS\n#define POINTS\n"},
         {sh::kMeshVert, sh::kMeshFrag, "#define SHADOWS\n#define ONE_TAP\n"},
         {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n#define SHADOWS\n#define POINTS\n#define ONE_TAP\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define VERTEX_LIT\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n#define VERTEX_LIT\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define SHADOWS\n#define ONE_TAP\n#define VERTEX_LIT\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define POINTS\n#define VERTEX_LIT\n"},
+        {sh::kMeshVert, sh::kMeshFrag, "#define TEXTURED\n#define SHADOWS\n#define POINTS\n#define ONE_TAP\n#define VERTEX_LIT\n"},
         {sh::kShadowVert, sh::kShadowFrag, ""},
         {sh::kSkyVert, sh::kSkyFrag, ""},
         {sh::kUiVert, sh::kUiFrag, ""},

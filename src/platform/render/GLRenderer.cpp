@@ -145,8 +145,10 @@ void GLRenderer::Impl::apply(const QualityPreset& p, int multisample) {
         freeMs(screenMs);
         for (auto& [cam, t] : targets) freeMs(t.ms);
     }
-    shadow.configure(p.shadowMapSize, p.shadowFitToView);
-    scene.setShadowTaps(p.shadowTaps);
+    shadow.configure(p.shadowMapSize, p.shadowFitToView, p.shadowTaps == 0);
+    scene.setShadowTaps(p.shadowTaps);  // 0 and 1: one lookup
+    scene.setVertexLighting(p.vertexLighting);
+    scene.setNearBatchesFirst(p.nearBatchesFirst);
 }
 
 Target& GLRenderer::Impl::target(const Camera* cam, int w, int h) {
@@ -185,6 +187,7 @@ void GLRenderer::Impl::cameraPass(Camera& cam, const SceneLighting& lighting, Fr
         vw = std::clamp(static_cast<int>(cam.targetTextureSize.x), 1, 8192);
         vh = std::clamp(static_cast<int>(cam.targetTextureSize.y), 1, 8192);
         tex = &target(&cam, vw, vh);
+        scene.setTargetSize(vw, vh);
         if (samples > 1 && ensureMs(tex->ms, vw, vh, samples)) {
             glBindFramebuffer(GL_FRAMEBUFFER, tex->ms.fbo);
         } else {
@@ -198,6 +201,7 @@ void GLRenderer::Impl::cameraPass(Camera& cam, const SceneLighting& lighting, Fr
         vw = static_cast<int>(std::lround(r.x + r.z)) - vx;
         vh = static_cast<int>(std::lround(r.y + r.w)) - vy;
         glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
+        scene.setTargetSize(Screen::width(), Screen::height());
     }
     if (vw <= 0 || vh <= 0) return;
     const int visible = scene.draw(cam, vx, vy, vw, vh, lighting, shadow.map(), batches, stats);
@@ -275,12 +279,24 @@ void GLRenderer::render(const UiDrawList* ui) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Engine* engine = Engine::current();
+    const std::vector<Camera*> cameras = engine ? Camera::inDrawOrder() : std::vector<Camera*>{};
+    // The window is cleared unless the first camera drawn onto it fills it and clears it itself.
+    const auto firstOnScreen = std::find_if(cameras.begin(), cameras.end(), [](Camera* c) { return !c->rendersToTexture(); });
+    bool clearedByCamera = false;
+    if (firstOnScreen != cameras.end() && ((*firstOnScreen)->clearFlags == CameraClearFlags::Skybox ||
+                                           (*firstOnScreen)->clearFlags == CameraClearFlags::SolidColor)) {
+        const Vec4 r = (*firstOnScreen)->pixelRect();
+        clearedByCamera = std::lround(r.x) == 0 && std::lround(r.y) == 0 && std::lround(r.x + r.z) == w &&
+                          std::lround(r.y + r.w) == h;
+    }
+    if (!clearedByCamera) {
+        glClearColor(0.f, 0.f, 0.f, 1.f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
 
-    if (Engine* engine = Engine::current()) {
+    if (engine) {
         const SceneLighting lighting = resolveLighting(*engine);
-        const std::vector<Camera*> cameras = Camera::inDrawOrder();
         im.batches.prepare(drawableRenderers(*engine));
         if (!cameras.empty()) im.shadow.draw(lighting, im.batches, cameras, stats_);
         // Screen cameras draw into a multisampled buffer that is resolved onto the window before
@@ -291,7 +307,7 @@ void GLRenderer::render(const UiDrawList* ui) {
             im.screenFbo = im.screenMs.fbo;
             glBindFramebuffer(GL_FRAMEBUFFER, im.screenFbo);
             glViewport(0, 0, w, h);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (!clearedByCamera) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         for (Camera* cam : cameras) im.cameraPass(*cam, lighting, stats_);
         if (im.screenFbo) {

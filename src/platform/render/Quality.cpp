@@ -6,12 +6,12 @@ QualityPreset qualityPreset(GraphicsQuality level) {
     QualityPreset p;
     switch (level) {
     case GraphicsQuality::Low:
-        // No multisampling, a small map fitted to the view, one filtered tap: the frame costs
-        // little more than drawing the triangles once.
-        p = {GraphicsQuality::Low, 0, 1024, 1, true};
+        // No multisampling, a small map fitted to the view, one texel compared per shadowed
+        // pixel, light worked out per vertex: the frame costs little more than drawing the triangles once.
+        p = {GraphicsQuality::Low, 0, 1024, 0, true, true, true};
         break;
     case GraphicsQuality::Medium:
-        p = {GraphicsQuality::Medium, 0, 2048, 4, true};
+        p = {GraphicsQuality::Medium, 0, 2048, 4, true, false, true};
         break;
     case GraphicsQuality::Auto:
     case GraphicsQuality::High:

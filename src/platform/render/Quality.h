@@ -22,8 +22,10 @@ struct QualityPreset {
     GraphicsQuality level = GraphicsQuality::High;  // never Auto
     int multisample = 4;         // samples per pixel of the 3D view; 0: none
     int shadowMapSize = 0;       // pixels of the square shadow map; 0: what the scene asks for
-    int shadowTaps = 4;          // filtered taps per shadowed pixel: 4 (soft) or 1 (one 2 x 2 blend)
+    int shadowTaps = 4;          // shadow-map taps per shadowed pixel: 4 (soft), 1 (one 2 x 2 blend), 0 (one texel)
     bool shadowFitToView = false;  // fit the map to what the camera sees instead of every caster
+    bool vertexLighting = false;   // light each vertex instead of each pixel
+    bool nearBatchesFirst = false; // opaque batches nearest first (fewer hidden pixels shaded)
 };
 
 /// The settings of `level` (Low, Medium or High; Auto counts as High).

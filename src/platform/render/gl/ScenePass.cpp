@@ -14,6 +14,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+
 namespace tov::gl {
 
 namespace {
@@ -52,6 +54,7 @@ ScenePass::MeshProgram* ScenePass::meshProgram(unsigned variant, std::string* er
     if (variant & kShadows) defines += "#define SHADOWS\n";
     if (variant & kPoints) defines += "#define POINTS\n";
     if (variant & kOneTap) defines += "#define ONE_TAP\n";
+    if (variant & kVertexLit) defines += "#define VERTEX_LIT\n";
     std::string err;
     mp.prog = linkProgram(shaders::kMeshVert, shaders::kMeshFrag, defines, err);
     if (!mp.prog) {
@@ -128,11 +131,22 @@ int ScenePass::draw(Camera& cam, int x, int y, int w, int h, const SceneLighting
     ++pass_;
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // A camera that fills its target clears all of it, colour too under a sky that covers
+    // every pixel anyway: the rasteriser then starts afresh instead of reading the target back.
+    const bool whole = x == 0 && y == 0 && w == targetWidth_ && h == targetHeight_;
+    if (!whole) glEnable(GL_SCISSOR_TEST);
+    else glDisable(GL_SCISSOR_TEST);
     switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:
+        if (whole) {
+            glClearColor(0.f, 0.f, 0.f, 1.f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
+        break;
     case CameraClearFlags::Depth:
         glClear(GL_DEPTH_BUFFER_BIT);
         break;
@@ -143,6 +157,7 @@ int ScenePass::draw(Camera& cam, int x, int y, int w, int h, const SceneLighting
     case CameraClearFlags::Nothing:
         break;
     }
+    glEnable(GL_SCISSOR_TEST);
 
     const Mat4 view = cam.worldToCameraMatrix();
     const Mat4 proj = cam.projectionMatrix();
@@ -152,6 +167,7 @@ int ScenePass::draw(Camera& cam, int x, int y, int w, int h, const SceneLighting
     // What this camera sees: its layers, inside its view, each in the detail its size asks for.
     int visible = 0;
     const size_t firstTransparent = batches.gatherVisible(cam, viewProj, proj, h, items_, visible);
+    if (nearFirst_) orderNearFirst(firstTransparent);
     if (!items_.empty()) batches.upload(items_);
 
     glEnable(GL_DEPTH_TEST);
@@ -173,10 +189,27 @@ int ScenePass::draw(Camera& cam, int x, int y, int w, int h, const SceneLighting
     return visible;
 }
 
+void ScenePass::orderNearFirst(size_t opaqueEnd) {
+    // Each batch keeps its items (near first already); whole batches move.
+    runs_.clear();
+    for (size_t start = 0; start < opaqueEnd;) {
+        size_t end = start + 1;
+        float nearest = items_[start].depth;
+        while (end < opaqueEnd && sameBatch(items_[end], items_[start])) nearest = std::min(nearest, items_[end++].depth);
+        runs_.push_back({nearest, start, end});
+        start = end;
+    }
+    if (runs_.size() < 2) return;
+    std::stable_sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.nearest < b.nearest; });
+    reordered_.clear();
+    for (const Run& r : runs_) reordered_.insert(reordered_.end(), items_.begin() + r.from, items_.begin() + r.to);
+    std::copy(reordered_.begin(), reordered_.end(), items_.begin());
+}
+
 void ScenePass::drawBatches(size_t from, size_t to, Batches& batches, FrameStats& stats) {
     bool blending = false, frontCcw = false;
     const unsigned shadows = passValues_.shadow->valid ? (oneTap_ ? kShadows | kOneTap : kShadows) : 0u;
-    const unsigned common = shadows | (passValues_.lighting->points.empty() ? 0u : kPoints);
+    const unsigned common = shadows | (passValues_.lighting->points.empty() ? 0u : kPoints) | (vertexLit_ ? kVertexLit : 0u);
     size_t start = from;
     while (start < to) {
         const Prepared* first = items_[start].p;

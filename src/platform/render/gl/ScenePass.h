@@ -37,11 +37,21 @@ public:
     int draw(Camera& cam, int x, int y, int w, int h, const SceneLighting& lighting, const ShadowMap& shadow,
              Batches& batches, FrameStats& stats);
 
-    /// Filtered shadow-map taps per shadowed pixel: 4 (soft edges) or 1 (a single 2 x 2 blend).
+    /// Shadow-map taps per shadowed pixel: 4 (soft edges), or 1 and 0 (a single lookup).
     void setShadowTaps(int taps) { oneTap_ = taps <= 1; }
+    /// The size of the framebuffer the next draws go to (a camera filling it clears it whole).
+    void setTargetSize(int w, int h) {
+        targetWidth_ = w;
+        targetHeight_ = h;
+    }
+    /// Light each vertex instead of each pixel (the cheap preset).
+    void setVertexLighting(bool on) { vertexLit_ = on; }
+    /// Draw the opaque batches nearest first (by their nearest object), so that the depth test
+    /// spares the pixels they hide; off: in batch-key order, as the full preset always drew.
+    void setNearBatchesFirst(bool on) { nearFirst_ = on; }
 
 private:
-    enum Variant : unsigned { kTextured = 1, kShadows = 2, kPoints = 4, kOneTap = 8, kVariantCount = 16 };
+    enum Variant : unsigned { kTextured = 1, kShadows = 2, kPoints = 4, kOneTap = 8, kVertexLit = 16, kVariantCount = 32 };
 
     struct MeshProgram {
         GLuint prog = 0;
@@ -72,8 +82,18 @@ private:
     GLuint emptyVao_ = 0;  // the sky's triangle has no vertex data
     std::uint64_t pass_ = 0;
     bool oneTap_ = false;
+    bool vertexLit_ = false;
+    int targetWidth_ = 0, targetHeight_ = 0;
+    bool nearFirst_ = false;
     PassValues passValues_;
     std::vector<Item> items_;
+    std::vector<Item> reordered_;
+    struct Run {
+        float nearest;
+        size_t from, to;
+    };
+    std::vector<Run> runs_;
+    void orderNearFirst(size_t opaqueEnd);
 };
 
 } // namespace gl

@@ -56,9 +56,10 @@ Box2 intersect(const Box2& a, const Box2& b) {
 
 } // namespace
 
-void ShadowPass::configure(int mapSize, bool fitToView) {
+void ShadowPass::configure(int mapSize, bool fitToView, bool nearest) {
     configuredSize_ = mapSize;
     fitToView_ = fitToView;
+    nearest_ = nearest;
 }
 
 bool ShadowPass::init(std::string& error) {
@@ -215,6 +216,13 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     const bool anyDynamic = firstDynamic < items.size();
     map_.valid = true;
     stats.shadowPass = true;
+    if (fbo_ && appliedNearest_ != nearest_) {
+        appliedNearest_ = nearest_;
+        const GLint filter = nearest_ ? GL_NEAREST : GL_LINEAR;
+        glBindTexture(GL_TEXTURE_2D, map_.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
     if (staticSame && !anyDynamic && !dynamicDrawn_) return;  // last frame's map is this frame's
     std::swap(drawnFrom_, scratchFrom_);
 
@@ -225,8 +233,9 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         }
         glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        const GLint filter = nearest_ ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
         const float border[4] = {1.f, 1.f, 1.f, 1.f};  // outside the map: lit
@@ -240,6 +249,7 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     };
     if (!sameSize) {
         size_ = size;
+        appliedNearest_ = nearest_;
         makeMap(fbo_, map_.texture);
         makeMap(staticFbo_, staticTexture_);
     }
@@ -267,13 +277,41 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         drawItems(0, firstDynamic, batches, stats);
     }
     // The frame's map: the static one, then the dynamic casters over it (the nearer depth wins
-    // either way, so the map is the same as drawing them all at once).
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo_);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
-    glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    // either way, so the map is the same as drawing them all at once). Where the frame's map
+    // still is the static one, nothing is copied: only last frame's dynamic rectangle, or all
+    // of it after the static map changed.
+    int back[4] = {0, 0, size, size};
+    if (staticSame) std::copy(dirty_, dirty_ + 4, back);
+    if (back[2] > back[0] && back[3] > back[1]) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+        glBlitFramebuffer(back[0], back[1], back[2], back[3], back[0], back[1], back[2], back[3], GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     drawItems(firstDynamic, items.size(), batches, stats);
     dynamicDrawn_ = anyDynamic;
+    // Where this frame's dynamic casters can have drawn: their bounds in the map, a texel round.
+    std::fill(dirty_, dirty_ + 4, 0);
+    if (anyDynamic) {
+        const glm::mat3 lin(lightViewProj);
+        const glm::mat3 absLin(glm::abs(lin[0]), glm::abs(lin[1]), glm::abs(lin[2]));
+        Vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (size_t i = firstDynamic; i < items.size(); ++i) {
+            const Vec3 c = Vec3(lightViewProj * Vec4(items[i].p->world.center, 1.f));
+            const Vec3 e = absLin * items[i].p->world.extents;
+            lo = glm::min(lo, Vec2(c - e));
+            hi = glm::max(hi, Vec2(c + e));
+        }
+        const float n = static_cast<float>(size);
+        auto texelOf = [&](float ndc, float round) {
+            return std::clamp(static_cast<int>(round + (ndc * 0.5f + 0.5f) * n), 0, size);
+        };
+        dirty_[0] = texelOf(lo.x, -1.f);
+        dirty_[1] = texelOf(lo.y, -1.f);
+        dirty_[2] = texelOf(hi.x, 2.f);
+        dirty_[3] = texelOf(hi.y, 2.f);
+    }
 
     glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);

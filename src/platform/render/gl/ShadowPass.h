@@ -8,7 +8,8 @@
 // and drawn into a cached depth map of their own, again only when that would come out different
 // (one of them changed, the light or the box changed). The frame's map is the static map with
 // the dynamic casters drawn over it; with no dynamic caster and nothing changed, last frame's map
-// is used as it is.
+// is used as it is. Only the rectangle last frame's dynamic casters covered is copied back from
+// the static map before this frame's are drawn.
 // The scene pass reads the result (ShadowMap) with a filtered comparison.
 
 #include "platform/Math.h"
@@ -44,9 +45,10 @@ public:
     bool init(std::string& error);
     ~ShadowPass();
 
-    /// The map's size in pixels (0: the scene's own setting) and whether the box is fitted to
-    /// what `cameras` see (draw) rather than to every caster.
-    void configure(int mapSize, bool fitToView);
+    /// The map's size in pixels (0: the scene's own setting), whether the box is fitted to what
+    /// `cameras` see (draw) rather than to every caster, and whether a lookup compares one texel
+    /// (nearest) instead of blending the comparisons of the four round it.
+    void configure(int mapSize, bool fitToView, bool nearest = false);
 
     /// Draws the map for `lighting`'s sun from the prepared objects of `batches`, or keeps last
     /// frame's when it would come out the same. No map (map() not valid) when the sun casts no
@@ -63,12 +65,14 @@ private:
     int size_ = 0;
     int configuredSize_ = 0;
     bool fitToView_ = false;
+    bool nearest_ = false, appliedNearest_ = false;
     bool redrawn_ = false;
     ShadowMap map_;
     std::vector<Item> items_;
     // The static casters' map.
     GLuint staticFbo_ = 0, staticTexture_ = 0;
     bool dynamicDrawn_ = false;  // the frame's map holds dynamic casters too
+    int dirty_[4] = {0, 0, 0, 0}; // where they were drawn (texels x0, y0, x1, y1): all that differs from the static map
     // What the static map was drawn from: the box, then each caster's mesh and transform.
     std::vector<float> drawnFrom_, scratchFrom_;
     // When each caster last moved, to tell the dynamic ones.

@@ -1,6 +1,6 @@
 // The mesh program's pixel stage: the sun (with its filtered shadow map), hemisphere ambient
 // light, a small highlight, up to four point lights and fog; flat or smooth shading. The
-// variants are those of mesh.vert.glsl.
+// variants are those of mesh.vert.glsl; VERTEX_LIT takes the light from the vertices.
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vAlbedo;
@@ -45,6 +45,28 @@ uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
 #endif
 out vec4 outColor;
+#ifdef VERTEX_LIT
+in vec3 vLight;
+in vec4 vSun;
+in vec3 vGloss;
+#ifdef SHADOWS
+in vec3 vShadow;
+#endif
+void main() {
+    vec4 base = vAlbedo;
+#ifdef TEXTURED
+    vec4 t = texture(uTex, vUv);
+    base *= vec4(t.rgb * t.rgb, t.a);
+#endif
+    float lit = 1.0;
+#ifdef SHADOWS
+    if (vFlags.y > 0.5 && vSun.a > 0.0) lit = mix(1.0, texture(uShadowMap, vShadow), uShadowStrength);
+#endif
+    vec3 c = base.rgb * (vLight + vSun.rgb * lit) + vGloss * lit;
+    c = mix(c, uFogColor, vFog);
+    outColor = vec4(sqrt(max(c, vec3(0.0))), base.a);
+}
+#else
 void main() {
     vec3 v = normalize(uCamPos - vWorld);
     vec3 n = normalize(vFlags.x > 0.5 ? cross(dFdy(vWorld), dFdx(vWorld)) : vNormal);
@@ -75,3 +97,4 @@ void main() {
     c = mix(c, uFogColor, vFog);
     outColor = vec4(sqrt(max(c, vec3(0.0))), base.a);
 }
+#endif

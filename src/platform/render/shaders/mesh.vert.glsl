@@ -5,8 +5,10 @@
 // way out. Cheaper than the exact curve on a software rasterizer, and it looks the same.
 //
 // The program comes in variants (a #define each, put before this text): TEXTURED, SHADOWS,
-// POINTS. A variant leaves out what a batch does not need, which matters where every
-// instruction runs per pixel.
+// POINTS, ONE_TAP, VERTEX_LIT. A variant leaves out what a batch does not need, which matters
+// where every instruction runs per pixel. VERTEX_LIT (the cheap preset) lights each vertex here
+// and finds its place in the shadow map too (the map's projection is orthographic, so that place
+// interpolates exactly): the pixel stage is left with the picture, one shadow tap and the fog.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -26,6 +28,25 @@ out float vFog;
 flat out vec2 vFlags;
 #ifdef TEXTURED
 out vec2 vUv;
+#endif
+#ifdef VERTEX_LIT
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+out vec3 vLight;     // ambient and point lights
+out vec4 vSun;       // rgb: the sun's light on this vertex, a: its angle term (0: facing away)
+out vec3 vGloss;     // the highlight
+#ifdef SHADOWS
+uniform mat4 uShadowMatrix;
+uniform float uNormalOffset;
+out vec3 vShadow;    // place and depth in the shadow map
+#endif
+#ifdef POINTS
+uniform int uPointCount;
+uniform vec4 uPointPos[4];
+uniform vec3 uPointColor[4];
+#endif
 #endif
 void main() {
     vec4 p = vec4(aPos, 1.0);
@@ -47,4 +68,28 @@ void main() {
     vUv = vec2(aUv.x, 1.0 - aUv.y);  // mesh v runs up, pictures are stored top row first
 #endif
     gl_Position = uViewProj * vec4(world, 1.0);
+#ifdef VERTEX_LIT
+    vec3 v = normalize(uCamPos - world);
+    vec3 n = normalize(vNormal);
+    if (dot(n, v) < 0.0) n = -n;
+    vec3 l = -uSunDir;
+    float ndl = max(dot(n, l), 0.0);
+    vLight = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+#ifdef POINTS
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPos[i].xyz - world;
+        float dist = length(d);
+        float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+        vLight += uPointColor[i] * (max(dot(n, d / max(dist, 1e-4)), 0.0) * fall * fall);
+    }
+#endif
+    vSun = vec4(uSunColor * ndl, ndl);
+    float sp = max(dot(n, normalize(l + v)), 0.0);
+    sp *= sp; sp *= sp; sp *= sp; sp *= sp; sp *= sp;
+    vGloss = uSunColor * (0.07 * sp * step(1e-4, ndl));
+#ifdef SHADOWS
+    vShadow = (uShadowMatrix * vec4(world + n * uNormalOffset, 1.0)).xyz;
+    vShadow.z = min(vShadow.z, 1.0);
+#endif
+#endif
 }
