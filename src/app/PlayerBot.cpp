@@ -15,6 +15,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Occlusion.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -22,7 +23,19 @@
 namespace tov {
 
 namespace {
-constexpr int kSearchFrames = 240;  // frames of looking around before giving up on a target
+constexpr int kSightRays = 192;  // rays per look at a target (a grid over its screen box)
+// Looking for a target: the view is brought to it (Space), then turned once round at each of a
+// few zoom stages (the arrows), coming back to it every few frames should it move away.
+constexpr int kTurnFrames = 120;   // a full turn at 3 degrees a frame
+constexpr int kZoomFrames = 14;    // closer by 7 units between turns
+constexpr int kZoomStages = 5;   // the last one as close as the view goes
+constexpr int kRecentreEvery = 20;
+constexpr int kZoomOutFrames = 4 * kZoomFrames;  // from the closest view to the farthest
+// the stages before the last two: a turn and a zoom each; then a turn, the view as close as it
+// goes (the Up arrow stops by itself), and the last turn
+constexpr int kSteadyFrames = (kZoomStages - 2) * (kTurnFrames + kZoomFrames);
+constexpr int kLastZoomFrames = 4 * kZoomFrames;
+constexpr int kLookFrames = kZoomOutFrames + kSteadyFrames + 2 * kTurnFrames + kLastZoomFrames;
 constexpr int kArSearchFrames = 900; // walking once around the table takes longer than turning a view
 constexpr float kPi = 3.14159265f;
 
@@ -54,27 +67,24 @@ std::optional<Vec3> tablePlaneCentre(ar::ArBridgeSystem& b) {
 }
 
 std::optional<Vec2> PlayerBot::findClickPoint(Camera& camera, GameObject& target) {
+    return findClickPoint(camera, target,
+                          LevelManager::visiblePixelsNeeded(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())));
+}
+
+std::optional<Vec2> PlayerBot::findClickPoint(Camera& camera, GameObject& target, float minPixels) {
     auto* collider = target.getComponent<Collider>();
     if (!collider || !target.activeInHierarchy()) return std::nullopt;
-    Bounds b = collider->bounds();
-    // The centre first, then a grid over the box: the first pixel whose ray hits the target wins.
-    static const float offsets[] = {0.f, -0.3f, 0.3f, -0.15f, 0.15f};
-    Vec4 view = camera.pixelRect();
-    for (float ox : offsets)
-        for (float oy : offsets)
-            for (float oz : offsets) {
-                Vec3 p = b.center + b.extents * Vec3(ox, oy, oz) * 2.f;
-                Vec3 s = camera.worldToScreenPoint(p);
-                if (s.z <= camera.nearClipPlane) continue;
-                Vec2 px(std::floor(s.x) + 0.5f, std::floor(s.y) + 0.5f);
-                if (px.x < view.x + 2 || px.y < view.y + 2 || px.x > view.x + view.z - 2 || px.y > view.y + view.w - 2)
-                    continue;
-                if (!EventSystem::raycastAll(px).empty()) continue;  // the interface covers it
-                RaycastHit hit;
-                if (!Physics::raycast(camera.screenPointToRay(Vec3(px, 0.f)), hit, 200.f)) continue;
-                if (&hit.collider->gameObject() == &target) return px;
-            }
-    return std::nullopt;
+    // Visible as the fairness check has it: enough of the target shows in the picture, unhidden,
+    // outside the interface, and a tap there picks it.
+    const Vec4 view = camera.pixelRect();
+    const auto usable = [&](Vec2 px) {
+        if (px.x < view.x + 2 || px.y < view.y + 2 || px.x > view.x + view.z - 2 || px.y > view.y + view.w - 2) return false;
+        return EventSystem::raycastAll(px).empty();
+    };
+    const DrawnScene drawn(camera);
+    const Sighting s = sightOf(drawn, camera, target, LevelManager::kPickDistance, kSightRays, usable);
+    if (s.pixels < minPixels) return std::nullopt;
+    return s.tapPoint;
 }
 
 void PlayerBot::pressKey(int key, bool down) { Input::simulateKey(static_cast<Key>(key), down); }
@@ -184,7 +194,7 @@ void PlayerBot::update() {
             skipStage_ = 1;
             skipAt_ = now + 0.5f;
         } else {
-            if (!clickButtonNamed("LevelUI/Confirm Skip Panel/Yes Button")) Log::warning("Bot: the skip question is not on screen");
+            if (!clickButtonNamed("LevelUI/Confirm Skip Panel/Card/Yes Button")) Log::warning("Bot: the skip question is not on screen");
             phase_ = Phase::Waiting;
             target_.reset();
         }
@@ -202,6 +212,7 @@ void PlayerBot::update() {
         phase_ = Phase::Thinking;
         readyAt_ = now + Random::range(minThinkSeconds, maxThinkSeconds);
         searchFrames_ = 0;
+        lookFrames_ = 0;
         return;
     }
     if (phase_ == Phase::Clicking) {
@@ -222,7 +233,10 @@ void PlayerBot::update() {
 
     Camera* cam = Camera::main();
     if (!cam) return;
-    if (auto point = findClickPoint(*cam, *current)) {
+    // With AR the whole level stands on the table, a few centimetres a thing, and the phone is
+    // walked round at arm's length: there any unhidden pixel where a tap picks the target will do.
+    const bool withAr = !ApplicationState::NO_AR && Device::isMobile();
+    if (auto point = withAr ? findClickPoint(*cam, *current, 1.f) : findClickPoint(*cam, *current)) {
         releaseKeys();
         clickPoint_ = *point;
         clickStage_ = 0;
@@ -241,18 +255,27 @@ void PlayerBot::update() {
         }
         return;
     }
-    // Look around with the real view keys: first bring the view to the target, then turn, and
-    // every quarter turn zoom out a little.
+    // Look around with the real view keys (see kTurnFrames): first zoom all the way out, then
+    // turn once round and come closer, stage by stage. Coming back to the target takes frames
+    // of its own, so every turn is a whole one and every zoom step the same.
     int wanted;
-    if (searchFrames_ <= 2) wanted = static_cast<int>(Key::Space);
-    else if (searchFrames_ % 60 < 8) wanted = static_cast<int>(Key::DownArrow);
-    else wanted = static_cast<int>(Key::LeftArrow);
+    if (searchFrames_ % kRecentreEvery == 1) {
+        wanted = static_cast<int>(Key::Space);
+    } else {
+        const int f = lookFrames_++;
+        const int g = f - kZoomOutFrames;
+        if (g < 0) wanted = static_cast<int>(Key::DownArrow);
+        else if (g < kSteadyFrames) wanted = static_cast<int>(g % (kTurnFrames + kZoomFrames) < kTurnFrames ? Key::LeftArrow : Key::UpArrow);
+        else if (g < kSteadyFrames + kTurnFrames) wanted = static_cast<int>(Key::LeftArrow);
+        else if (g < kSteadyFrames + kTurnFrames + kLastZoomFrames) wanted = static_cast<int>(Key::UpArrow);
+        else wanted = static_cast<int>(Key::LeftArrow);
+    }
     if (wanted != heldKey_) {
         releaseKeys();
         pressKey(wanted, true);
         heldKey_ = wanted;
     }
-    if (searchFrames_ > kSearchFrames) {
+    if (lookFrames_ > kLookFrames) {
         releaseKeys();
         Log::warning("Bot: no view shows '" + current->name + "': skipping it");
         phase_ = Phase::Skipping;

@@ -1,9 +1,12 @@
 #pragma once
 // The built-in player for --autoplay: it plays a round through the real input path. For each
-// target it waits a human-like moment, looks for a screen point where the target shows and a ray
-// through that pixel hits it, and clicks there. When the view shows no such point it uses the
-// view keys (Space brings the view to the target, the arrows turn and zoom) and looks again;
-// when no view shows the target it skips it through the skip question and logs why.
+// target it waits a human-like moment, then looks for it as the fairness check does: the target
+// counts as visible when enough of its pixels show unhidden (LevelManager::kVisibleTargetPixels at
+// 1280 x 720, outside the interface) and a tap there picks it through the seen-only pick; then
+// it clicks there (with AR, where the level is table-sized, one such pixel will do). Until then
+// it uses the view keys (Space brings the view to the target, the
+// arrows zoom out, turn once round and come closer, stage by stage) and looks again; when no
+// view shows the target it skips it through the skip question and logs why.
 //
 // With AR (the simulated phones) it first holds the phone up in the simulated room: it looks over
 // the room until the table's plane appears and has grown, clicks the table's centre to place the
@@ -27,8 +30,12 @@ public:
 
     void update() override;
 
-    /// A pixel (from the bottom left) where `target` can be clicked with `camera`, if any.
+    /// A pixel (from the bottom left) where `target` can be clicked with `camera`, if it is
+    /// visible (LevelManager::kVisibleTargetPixels at this screen's size, unhidden, outside the
+    /// interface, and a seen-only pick there reaches it).
     static std::optional<Vec2> findClickPoint(Camera& camera, GameObject& target);
+    /// The same with at least `minPixels` screen pixels of it showing.
+    static std::optional<Vec2> findClickPoint(Camera& camera, GameObject& target, float minPixels);
 
     static void describe(ComponentDescription<PlayerBot>& d);
 
@@ -52,6 +59,7 @@ private:
     Ref<GameObject> target_;
     float readyAt_ = 0.f;
     int searchFrames_ = 0;
+    int lookFrames_ = 0;  // search frames spent turning and zooming
     int heldKey_ = -1;
     Vec2 clickPoint_{0.f};
     int clickStage_ = 0;

@@ -17,6 +17,7 @@
 #include "platform/Screen.h"
 #include "platform/animation/Animator.h"
 #include "platform/physics/Physics.h"
+#include "platform/render/Occlusion.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "state/ApplicationState.h"
@@ -26,7 +27,6 @@
 namespace tov {
 
 namespace {
-constexpr float kPickDistance = 200.f;
 
 SessionLink* session() {
     SessionLink* link = SessionLink::local();
@@ -185,7 +185,9 @@ void LevelManager::lookForObjectAtPosition(Vec3 position) {
     if (!cam) return;
     Ray ray = cam->screenPointToRay(position);
     RaycastHit hit;
-    if (!Physics::raycast(ray, hit, kPickDistance, Layers::defaultRaycastMask())) return;
+    // Only what the picture shows there can be picked: walls, roofs and trees hide what stands
+    // behind them, collider or not.
+    if (!raycastSeen(*cam, ray, hit, kPickDistance, Layers::defaultRaycastMask())) return;
     GameObject& picked = hit.collider->gameObject();
     if (currentTarget && &picked == currentTarget.get()) {
         ++foundThisRound;

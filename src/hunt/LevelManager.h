@@ -20,6 +20,15 @@ namespace tov {
 
 class LevelManager : public Component {
 public:
+    /// How far a pick reaches from the camera, in world units.
+    static constexpr float kPickDistance = 200.f;
+    /// A target counts as visible when at least this many of its pixels show unhidden at
+    /// 1280 x 720 (scaled by the area of other screen sizes), where a tap picks it.
+    static constexpr float kVisibleTargetPixels = 300.f;
+    static float visiblePixelsNeeded(float screenWidth, float screenHeight) {
+        return kVisibleTargetPixels * screenWidth * screenHeight / (1280.f * 720.f);
+    }
+
     Ref<GameObject> currentTarget;
     Ref<GameObject> switchToTarget;  // debugging: set from outside, taken the next frame
     std::vector<int> remainingTargets;

@@ -97,9 +97,15 @@ TEST_F(EggHunt, APickFindsAnEggThroughTheRoundLogic) {
     ASSERT_NE(egg, nullptr);
     Camera* cam = Camera::main();
     lm().fbCamTarget->transform().setPosition(egg->transform().position());
+    const Vec3 pivot = egg->transform().position();
     std::optional<Vec2> p;
-    for (int i = 0; i < 24 && !(p = PlayerBot::findClickPoint(*cam, *egg)); ++i)
-        cam->transform().rotateAround(lm().fbCamTarget->transform().position(), vecUp(), 15.f);
+    // turn round it, and come closer after each turn, until enough of it shows
+    for (int stage = 0; stage < 5 && !p; ++stage) {
+        for (int i = 0; i < 24 && !(p = PlayerBot::findClickPoint(*cam, *egg)); ++i)
+            cam->transform().rotateAround(pivot, vecUp(), 15.f);
+        const Vec3 away = cam->transform().position() - pivot;
+        cam->transform().setPosition(pivot + glm::normalize(away) * std::max(4.5f, glm::length(away) - 7.f));
+    }
     ASSERT_TRUE(p.has_value());
     Ref<GameObject> eggRef(egg);
     lm().lookForObjectAtPosition(Vec3(*p, 0.f));

@@ -21,16 +21,25 @@ protected:
         Camera* cam = Camera::main();
         EXPECT_NE(cam, nullptr);
         auto p = PlayerBot::findClickPoint(*cam, target);
-        if (!p) {
-            // Bring the view to the target and turn until it shows, as a player would.
-            lm().fbCamTarget->transform().setPosition(target.transform().position());
-            for (int i = 0; i < 24 && !p; ++i) {
-                cam->transform().rotateAround(lm().fbCamTarget->transform().position(), vecUp(), 15.f);
-                p = PlayerBot::findClickPoint(*cam, target);
-            }
-        }
+        if (!p) p = lookAround(*cam, target);
         EXPECT_TRUE(p.has_value()) << "no view shows " << target.name;
         return p.value_or(Vec2(0.f));
+    }
+    /// Brings the view to the target and turns round it, coming closer after each turn, as a
+    /// player would, until it shows.
+    std::optional<Vec2> lookAround(Camera& cam, GameObject& target) {
+        lm().fbCamTarget->transform().setPosition(target.transform().position());
+        const Vec3 pivot = lm().fbCamTarget->transform().position();
+        for (int stage = 0; stage < 5; ++stage) {
+            for (int i = 0; i < 24; ++i) {
+                if (auto p = PlayerBot::findClickPoint(cam, target)) return p;
+                cam.transform().rotateAround(pivot, vecUp(), 15.f);
+            }
+            const Vec3 away = cam.transform().position() - pivot;
+            const float d = std::max(std::sqrt(20.f) + 0.01f, glm::length(away) - 7.f);
+            cam.transform().setPosition(pivot + glm::normalize(away) * d);
+        }
+        return std::nullopt;
     }
     void click(Vec2 p) {
         Input::simulateMouseMove(p);
@@ -191,7 +200,7 @@ TEST_F(HouseRound, AimModePicksAtTheScreenCentre) {
     EXPECT_FALSE(lm().currentTarget);
 }
 
-TEST_F(HouseRound, EveryTargetCanBeFoundFromTheDefaultViewOrAfterTurning) {
+TEST_F(HouseRound, EveryTargetCanBeFoundFromTheDefaultViewOrByLookingRoundIt) {
     startLevel("House");
     Camera* cam = Camera::main();
     Vec3 home = cam->transform().position();
@@ -202,10 +211,7 @@ TEST_F(HouseRound, EveryTargetCanBeFoundFromTheDefaultViewOrAfterTurning) {
         cam->transform().setPosition(home);
         cam->transform().setRotation(homeRot);
         bool seen = PlayerBot::findClickPoint(*cam, t).has_value();
-        for (int step = 0; step < 24 && !seen; ++step) {
-            cam->transform().rotateAround(lm().fbCamTarget->transform().position(), vecUp(), 15.f);
-            seen = PlayerBot::findClickPoint(*cam, t).has_value();
-        }
+        if (!seen) seen = lookAround(*cam, t).has_value();
         EXPECT_TRUE(seen);
     }
 }
