@@ -199,7 +199,7 @@ def house_targets():
     # kit models: the dog asleep by its house, a crow on a fence post
     t.append(kit_target("Sleeping Dog", "dog", (12.0, 0, 15.4), rot=150, tint=(0.95, 0.8, 0.6)))
     t.append(kit_target("Crow on the Fence", "crow", (19.5, 1.0, -3.5), rot=-90,
-                        extra=[camera_offset(radius=1.6)]))
+                        extra=[camera_offset(radius=1.1)]))
     return t
 
 
@@ -399,7 +399,7 @@ def house_movers():
             prim("Body", "sphere", (0, 0.3, 0), (0.6, 0.45, 0.75), (1.0, 0.9, 0.15)),
             prim("Head", "sphere", (0, 0.65, 0.2), (0.35, 0.35, 0.35), (1.0, 0.9, 0.15)),
             prim("Beak", "cube", (0, 0.62, 0.42), (0.2, 0.08, 0.15), (1.0, 0.5, 0.1)),
-        ]),
+        ], extra=[camera_offset(offset=(0, 0.8, -1.5), angles=(28, 0, 0))]),  # far enough back to show it whole
     ]))
     return m
 

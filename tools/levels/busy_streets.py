@@ -51,8 +51,8 @@ def build():
     lv.target("Flower Pot", "flower_pot", (-7.0, 0.12, 5.9), 0)
     lv.target("Sleeping Dog", "dog", (-17.5, 0.0, 12.2), 120)
     lv.target("Black Cat", "cat", (17.8, 0.12, -5.8), 200, (0.35, 0.35, 0.4))
-    lv.target("Crow on the Sign", "crow", (-13.2, 3.3, 6.0), 180, cam=dict(radius=2.0))
-    lv.target("Parrot", "parrot", (13.2, 0.87, 11.0), 90)
+    lv.target("Crow on the Sign", "crow", (-13.2, 3.3, 6.0), 180, cam=dict(radius=1.1))
+    lv.target("Parrot", "parrot", (11.3, 0.77, 14.1), 90)  # on the café table, in the open
     lv.target("Café Table", "table", (11.5, 0, 14.0), 0, (1.0, 0.9, 0.6))
     lv.target("Delivery Crate", "crate", (-9.5, 0.12, -5.8), 15)
     lv.target("Rain Barrel", "barrel", (-20.0, 0, -6.5), 0, (0.7, 0.85, 1.0))

@@ -30,7 +30,7 @@ def build():
     lv.target("Cushion Chair", "chair", (4.8, 0, -3.8), 90, (0.6, 0.6, 1.0))
     lv.target("Temple Candle", "candle", (-7.5, 0, -11.0), 0, (1.0, 0.85, 0.4), cam=dict(radius=1.0))
     lv.target("Koi Duck", "duck", (6.0, 0.04, 6.0), 60, (1.0, 0.7, 0.5))
-    lv.target("Temple Crow", "crow", (-10.0, 7.6, -15.0), 180, cam=dict(radius=1.5))
+    lv.target("Temple Crow", "crow", (-10.0, 7.6, -15.0), 180, cam=dict(radius=1.1))
     lv.target("Lucky Cat", "cat", (9.0, 0, -4.5), 180, (1.0, 0.95, 0.6))
     lv.target("Shiba Dog", "dog", (-6.5, 0, 8.0), 120, (1.0, 0.75, 0.5))
     lv.target("Ox Cart", "cart", (-14.0, 0, 9.5), 20, (0.9, 0.6, 0.45))

@@ -40,7 +40,7 @@ def build():
     lv.target("Hen on the Wall", "duck", (3.0, 3.0, -18.6), 180, (1.0, 0.75, 0.55), cam=dict(radius=1.3))
     lv.target("Tavern Cat", "cat", (-8.3, 0.04, -3.0), 90, (0.9, 0.9, 0.9))
     lv.target("Pirate Dog", "dog", (6.0, 0.04, 2.5), 200)
-    lv.target("Crow on the Cross", "crow", (-4.0, 9.2, 12.0), 0, cam=dict(radius=1.5))
+    lv.target("Crow on the Cross", "crow", (-4.0, 9.2, 12.0), 0, cam=dict(radius=1.1))
     lv.target("Blue Bench", "bench", (-3.5, 0.04, -4.0), 30, (0.6, 0.75, 1.0))
     lv.target("Fort Well", "well", (-14.0, 0, -13.0), 0)
     lv.target("Ferry Sign", "sign_post", (9.5, 0.04, 10.0), 90, (1.0, 1.0, 0.6))

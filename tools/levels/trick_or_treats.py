@@ -28,7 +28,7 @@ def build():
     lv.target("Giant Pumpkin", "pumpkin", (-5.5, 0, 4.0), 0, (1.0, 0.85, 0.4))
     lv.target("Toothy Jack-o'-Lantern", "jack_o_lantern", (5.5, 0, -4.5), -90, (1.0, 0.6, 0.6))
     lv.target("Sheet Ghost", "ghost", (-4.0, 0, -8.0), 150, (0.5, 0.6, 1.0))
-    lv.target("Garden Skull", "skull", (5.6, 0, 10.5), -90, (0.8, 1.0, 0.7), cam=dict(radius=1.2))
+    lv.target("Garden Skull", "skull", (5.6, 0, 10.5), -90, (0.8, 1.0, 0.7), cam=dict(radius=0.85))
     lv.target("Candy Bowl Table", "table", (-6.0, 0, -1.0), 90, (1.0, 0.55, 0.3))
     lv.target("Spider Candle", "candle", (-6.0, 0.77, -1.3), 0, (0.6, 1.0, 0.6), cam=dict(radius=1.0))
     lv.target("Witch's Broom Barrel", "barrel", (6.0, 0, 1.5), 0, (0.8, 0.6, 1.0))
