@@ -500,6 +500,9 @@ def main_menu():
     root = {"name": C, "layer": "UI",
             "components": [{"type": "Canvas", "referenceResolution": [1920, 1080], "matchWidthOrHeight": 0.5},
                            stretch(), {"type": "AudioSource", "loop": True}, menu, access_component,
+                           # the pad's cross and stick (and the arrow keys) move a frame between the
+                           # buttons, A presses, B goes back one panel as Escape does
+                           {"type": "UiNavigation", "onBack": [call("backOnePanel")]},
                            {"type": "ServerAnnouncementReader",
                             "serverAnnouncementPanel": h + "Announcement Panel",
                             "serverAnnouncementTitle": h + "Announcement Panel/Card/Title",

@@ -4,6 +4,7 @@
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/ui/UiNavigation.h"
 #include "state/Accessibility.h"
 #include "state/ApplicationState.h"
 
@@ -36,6 +37,12 @@ void AccessibilityPanel::click() {
 }
 
 void AccessibilityPanel::start() { refresh(); }
+
+void AccessibilityPanel::wait(std::optional<KeyAction> action) {
+    capturing_ = action;
+    // while a key button waits, the arrow keys are keys to bind, not a way around the page
+    if (auto* nav = gameObject().getComponent<UiNavigation>()) nav->holdKeyboard(action.has_value());
+}
 
 void AccessibilityPanel::refresh() {
     if (textSizeCaption) textSizeCaption->text = std::to_string(Accessibility::textScalePercent()) + " %";
@@ -88,7 +95,7 @@ void AccessibilityPanel::closeAccessibilityPanel() {
 
 void AccessibilityPanel::showKeyBindings() {
     click();
-    capturing_.reset();
+    wait(std::nullopt);
     show(accessibilityPanel, false);
     show(keyBindingsPanel, true);
     refresh();
@@ -96,7 +103,7 @@ void AccessibilityPanel::showKeyBindings() {
 
 void AccessibilityPanel::closeKeyBindings() {
     click();
-    capturing_.reset();
+    wait(std::nullopt);
     show(keyBindingsPanel, false);
     show(accessibilityPanel, true);
     refresh();
@@ -106,7 +113,7 @@ void AccessibilityPanel::rebindKey(const std::string& actionName) {
     for (const KeyActionInfo& a : KeyBindings::actions()) {
         if (actionName != a.name) continue;
         click();
-        capturing_ = a.action;
+        wait(a.action);
         refresh();
         return;
     }
@@ -115,7 +122,7 @@ void AccessibilityPanel::rebindKey(const std::string& actionName) {
 
 void AccessibilityPanel::resetKeys() {
     click();
-    capturing_.reset();
+    wait(std::nullopt);
     KeyBindings::resetToDefaults();
     refresh();
 }
@@ -129,7 +136,7 @@ void AccessibilityPanel::update() {
     if (!capturing_) return;
     if (Input::getKeyDown(Key::Escape)) {
         if (Engine* e = Engine::current()) escapeFrame_ = e->frameCount();
-        capturing_.reset();
+        wait(std::nullopt);
         refresh();
         return;
     }
@@ -137,7 +144,7 @@ void AccessibilityPanel::update() {
         Key key = static_cast<Key>(k);
         if (!Input::getKeyDown(key) || !KeyBindings::bindable(key)) continue;
         KeyBindings::bind(*capturing_, key);
-        capturing_.reset();
+        wait(std::nullopt);
         click();
         refresh();
         return;

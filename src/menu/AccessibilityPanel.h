@@ -54,6 +54,7 @@ public:
 
 private:
     void click();
+    void wait(std::optional<KeyAction> action);
     std::optional<KeyAction> capturing_;
     std::uint64_t escapeFrame_ = ~std::uint64_t{0};
 };

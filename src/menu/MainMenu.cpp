@@ -554,7 +554,8 @@ void MainMenu::describe(ComponentDescription<MainMenu>& d) {
         .method("showAccessibilityPanel", &MainMenu::showAccessibilityPanel)
         .method("askToQuit", &MainMenu::askToQuit)
         .method("closeQuitQuestion", &MainMenu::closeQuitQuestion)
-        .method("quitGame", &MainMenu::quitGame);
+        .method("quitGame", &MainMenu::quitGame)
+        .method("backOnePanel", &MainMenu::backOnePanel);
 }
 
 } // namespace tov

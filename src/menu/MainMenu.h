@@ -122,6 +122,8 @@ public:
     /// Escape: presses the back, close or "no" button of the topmost open panel; on the start
     /// menu with nothing open over it, asks before quitting. Answers whether anything happened.
     bool goBackOnePanel();
+    /// The same for a button or the pad's B.
+    void backOnePanel() { goBackOnePanel(); }
     /// The click most buttons play (for the menu's other components).
     void playButtonClick() { playClick(); }
 

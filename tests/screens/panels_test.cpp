@@ -25,6 +25,7 @@
 #include "platform/render/Quality.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/UiNavigation.h"
 #include "platform/ui/UiSystem.h"
 #include "screens/LayoutChecks.h"
 #include "state/Accessibility.h"
@@ -169,6 +170,23 @@ const std::vector<MenuPanel>& menuPanels() {
              show(m.clientConnectErrorPanel);
          }},
         {"credits", [](MainMenu& m) { m.showCreditsPage(); }},
+        {"start_menu_pad_frame",
+         [](MainMenu&) {
+             // the frame a pad's first press shows, then one step down to the legal button
+             UiNavigation* nav = UiNavigation::current();
+             ASSERT_NE(nav, nullptr);
+             nav->move(UiNavigation::Direction::Down);
+             nav->move(UiNavigation::Direction::Down);
+             ASSERT_TRUE(nav->frameShown());
+         }},
+        {"key_bindings_pad_frame",
+         [](MainMenu& m) {
+             m.showSettingsMenu();
+             m.showAccessibilityPanel();
+             m.gameObject().getComponent<AccessibilityPanel>()->showKeyBindings();
+             UiNavigation::current()->focus(
+                 GameObject::find("MainMenuCanvas/Key Bindings Panel/Card/Rows/Key Row ZOOM_IN/Key Button"));
+         }},
         {"quit_question", [](MainMenu& m) { m.askToQuit(); }},
         {"egg_reset_question",
          [](MainMenu& m) {

@@ -55,6 +55,11 @@ bool InputField::endedByKeyThisFrame() const {
     return e && e->frameCount() == endedByKeyFrame_;
 }
 
+bool InputField::anyEndedByKeyThisFrame() {
+    Engine* e = Engine::current();
+    return e && e->frameCount() == lastEndedByKeyFrame_;
+}
+
 void InputField::changed() {
     syncChildren();
     onValueChanged.invoke(Value::string(text));
@@ -133,7 +138,7 @@ void InputField::processTyping() {
     if (focused_ && (Input::getKeyDown(Key::Return) || Input::getKeyDown(Key::KeypadEnter) ||
                      Input::getKeyDown(Key::Escape))) {
         // typing runs in the frame-start phase, before the engine counts the new frame
-        if (Engine* e = Engine::current()) endedByKeyFrame_ = e->frameCount() + 1;
+        if (Engine* e = Engine::current()) endedByKeyFrame_ = lastEndedByKeyFrame_ = e->frameCount() + 1;
         deactivate();
     }
 }

@@ -50,6 +50,8 @@ public:
     /// True in the frame in which editing ended by a key (Return or Escape): whoever else reads
     /// that key this frame should leave it to the field.
     bool endedByKeyThisFrame() const;
+    /// The same for any input field.
+    static bool anyEndedByKeyThisFrame();
     /// True while the caret shows (editing and in the visible half of its blink).
     bool caretVisible() const;
     /// Interactable and enabled on an active object.
@@ -77,6 +79,7 @@ private:
     double focusTime_ = 0.0;
     int caret_ = 0;
     std::uint64_t endedByKeyFrame_ = ~std::uint64_t{0};
+    static inline std::uint64_t lastEndedByKeyFrame_ = ~std::uint64_t{0};
 };
 
 /// The number of code points of a UTF-8 string.

@@ -13,6 +13,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/TextLayout.h"
+#include "platform/ui/UiNavigation.h"
 #include "platform/ui/UiTree.h"
 
 #include <algorithm>
@@ -93,9 +94,18 @@ struct Emitter {
 
     void sliced(const uitree::Element& e, const UiImage& img, const std::shared_ptr<Sprite>& sp, float sw, float sh,
                 Vec2 mn, Vec2 mx, Color tint) {
+        slicedBox(e.pixelsPerUnit, {img.border.left, img.border.right, img.border.top, img.border.bottom}, sp, sw, sh, mn,
+                  mx, tint, e.clip);
+    }
+
+    /// A nine-slice picture: borders (left, right, top, bottom) in sprite pixels.
+    void slicedBox(float ppu, Vec4 border, const std::shared_ptr<Sprite>& sp, float sw, float sh, Vec2 mn, Vec2 mx,
+                   Color tint, const Vec4& clip) {
         // Edges on screen: one sprite pixel is one canvas unit; squeezed when the rectangle is smaller.
-        float ppu = e.pixelsPerUnit;
-        float l = img.border.left * ppu, r = img.border.right * ppu, t = img.border.top * ppu, b = img.border.bottom * ppu;
+        struct {
+            float left, right, top, bottom;
+        } brd{border.x, border.y, border.z, border.w};
+        float l = brd.left * ppu, r = brd.right * ppu, t = brd.top * ppu, b = brd.bottom * ppu;
         float w = mx.x - mn.x, h = mx.y - mn.y;
         if (l + r > w && l + r > 0.f) {
             float k = w / (l + r);
@@ -109,12 +119,12 @@ struct Emitter {
         }
         const float xs[4] = {mn.x, mn.x + l, mx.x - r, mx.x};
         const float ys[4] = {mn.y, mn.y + t, mx.y - b, mx.y};
-        const float us[4] = {0.f, img.border.left / sw, 1.f - img.border.right / sw, 1.f};
-        const float vs[4] = {0.f, img.border.top / sh, 1.f - img.border.bottom / sh, 1.f};
+        const float us[4] = {0.f, brd.left / sw, 1.f - brd.right / sw, 1.f};
+        const float vs[4] = {0.f, brd.top / sh, 1.f - brd.bottom / sh, 1.f};
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 3; ++col)
                 quad({xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, {us[col], vs[row]}, {us[col + 1], vs[row + 1]},
-                     tint, sp, nullptr, e.clip);
+                     tint, sp, nullptr, clip);
     }
 
     void rawImage(const uitree::Element& e, const RawImage& raw) {
@@ -190,6 +200,25 @@ UiDrawList buildOnce() {
         case uitree::ElementKind::RawImage: em.rawImage(e, *static_cast<RawImage*>(e.graphic)); break;
         case uitree::ElementKind::Text: em.text(e, *static_cast<TextLabel*>(e.graphic)); break;
         }
+    }
+    // the frame on the element the pad or the arrow keys picked, over everything
+    if (UiNavigation* nav = UiNavigation::current(); nav && nav->frameShown()) {
+        GameObject* picked = nav->focused();
+        float ppu = 1.f;
+        uiRectInCanvas(*picked, &ppu);
+        PixelRect r = uiScreenRect(*picked);
+        const float m = nav->frameMargin * ppu;
+        Vec2 mn, mx;
+        em.corners({r.x - m, r.y - m, r.width + 2.f * m, r.height + 2.f * m}, mn, mx);
+        std::shared_ptr<Sprite> sp = Sprites::exists(nav->frameSprite) ? Sprites::get(nav->frameSprite) : nullptr;
+        const Vec4 noClip{-1e9f, -1e9f, 1e9f, 1e9f};
+        if (sp && sp->image && !sp->image->empty())
+            em.slicedBox(ppu, {40.f, 40.f, 40.f, 40.f}, sp, static_cast<float>(sp->image->width),
+                         static_cast<float>(sp->image->height), mn, mx, {1.f, 1.f, 1.f, 1.f}, noClip);
+        else  // no picture: four plain bars
+            for (Vec4 bar : {Vec4{mn.x, mn.y, mx.x, mn.y + 6.f}, Vec4{mn.x, mx.y - 6.f, mx.x, mx.y},
+                             Vec4{mn.x, mn.y, mn.x + 6.f, mx.y}, Vec4{mx.x - 6.f, mn.y, mx.x, mx.y}})
+                em.quad({bar.x, bar.y}, {bar.z, bar.w}, {0, 0}, {1, 1}, {1.f, 0.82f, 0.23f, 1.f}, nullptr, nullptr, noClip);
     }
     return list;
 }
