@@ -107,6 +107,38 @@ def game_over():
     return S.fade(out, 0.001, 0.3)
 
 
+@sound("miss_buzz")
+def miss_buzz():
+    # a soft, low double buzz: "not that one", without scolding
+    n = int(0.22 * SR)
+    a = S.lowpass(S.pulse(146.8, n, 0.35), 900)
+    b = S.lowpass(S.pulse(138.6, n, 0.5), 700)
+    e = S.env_adsr(n, 0.01, 0.05, 0.6, 0.08)
+    wobble = [0.75 + 0.25 * math.cos(2 * math.pi * 18.0 * i / SR) for i in range(n)]
+    out = [(x * 0.55 + y * 0.45) * k * w * 0.5 for x, y, k, w in zip(a, b, e, wobble)]
+    return S.fade(out, 0.004, 0.03)
+
+
+@sound("clock_tick")
+def clock_tick():
+    # a dry wooden tick for the last seconds of the clock
+    rnd = random.Random(105)
+    n = int(0.07 * SR)
+    body = S.partials(1250.0, n, [(1.0, 1.0, 70.0), (2.7, 0.35, 120.0)])
+    nz = S.svf(S.noise(n, rnd), 2600, 2.0, "band")
+    out = [a * 0.7 + b * math.exp(-i / SR * 220.0) * 0.5 for i, (a, b) in enumerate(zip(body, nz))]
+    return S.fade(out, 0.0005, 0.01)
+
+
+@sound("hint_chime")
+def hint_chime():
+    # two soft rising bell notes: a hint is on its way
+    out = S.silence(0.7)
+    S.add(out, S.celesta(S.midi_hz(79), 0.4, 0.6), 0)
+    S.add(out, S.celesta(S.midi_hz(86), 0.5, 0.7), int(0.12 * SR))
+    return S.fade(S.reverb(out, 0.6, 0.3, 0.25)[:int(0.7 * SR)], 0.001, 0.1)
+
+
 @sound("egg_found")
 def egg_found():
     rnd = random.Random(103)

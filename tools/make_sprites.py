@@ -448,7 +448,7 @@ ICON_COLOURS = {
     "music_on": "#8a5ad8", "music_off": "#9a9aa6", "sound_on": "#3d8fe6", "sound_off": "#9a9aa6",
     "tap": "#f08a2c", "aim": "#e8463c", "menu": "#3d8fe6", "close": "#e8463c", "skip": "#f08a2c",
     "exit": "#d8583c", "restart": "#4cb04a", "help": "#2fa8c8", "back": "#3d8fe6", "forward": "#3d8fe6",
-    "settings": "#7a8494", "egg": "#ec6fa8", "clock": "#f0a81e", "target": "#e8463c",
+    "settings": "#7a8494", "egg": "#ec6fa8", "clock": "#f0a81e", "target": "#e8463c", "hint": "#e9a81c",
 }
 
 
@@ -538,6 +538,15 @@ def icon_glyph(kind, cx, cy, s):
         face = Circle(cx, cy, s * 0.58).outline(w * 0.75)
         hands = Path([(cx, cy - s * 0.36), (cx, cy), (cx + s * 0.26, cy + s * 0.12)], w * 0.7)
         return face | hands
+    if kind == "hint":
+        # a light bulb
+        bulb = Union(Circle(cx, cy - s * 0.18, s * 0.42),
+                     Polygon([(cx - s * 0.3, cy + 0.02 * s), (cx + s * 0.3, cy + 0.02 * s), (cx + s * 0.2, cy + s * 0.36),
+                              (cx - s * 0.2, cy + s * 0.36)]))
+        base = Union(Line(cx - s * 0.2, cy + s * 0.48, cx + s * 0.2, cy + s * 0.48, w * 0.6),
+                     Line(cx - s * 0.14, cy + s * 0.64, cx + s * 0.14, cy + s * 0.64, w * 0.6))
+        shine = Path(arc_pts(cx, cy - s * 0.18, s * 0.24, s * 0.24, 200, 260, 8), w * 0.45)
+        return (bulb - shine) | base
     if kind == "target":
         return Union(Circle(cx, cy, s * 0.62).outline(w * 0.6), Circle(cx, cy, s * 0.38).outline(w * 0.6),
                      Circle(cx, cy, s * 0.14))
@@ -590,6 +599,86 @@ def crosshair():
     shape = ring | arms | Circle(64, 64, 3)
     c.fill(shape.grown(2.5), (0.08, 0.06, 0.1, 0.75))
     c.fill(shape, "#ffffff")
+    return c
+
+
+# ----------------------------------------------------------------------------- round feedback
+# The hint's glow and ring, the cross of a wrong click and the sparkle of a find, each in a plain
+# and a high-contrast form (a thick black edge around a bright yellow, readable on any scene).
+
+YELLOW = rgb("#ffd23a")
+BLACK = (0.0, 0.0, 0.0, 1.0)
+
+
+@sprite("hint_glow")
+def hint_glow():
+    c = Canvas(256, 256)
+    c.fill(Circle(128, 128, 126), Radial(128, 128, 126, [(0, (1.0, 0.95, 0.5, 0.85)), (0.6, (1.0, 0.88, 0.3, 0.55)),
+                                                         (0.85, (1.0, 0.82, 0.2, 0.3)), (1, (1.0, 0.8, 0.2, 0.0))]))
+    return c
+
+
+@sprite("hint_glow_contrast")
+def hint_glow_contrast():
+    c = Canvas(256, 256)
+    c.fill(Circle(128, 128, 118), Radial(128, 128, 118, [(0, (1.0, 0.9, 0.3, 0.55)), (1, (1.0, 0.85, 0.2, 0.2))]))
+    c.fill(Circle(128, 128, 118).outline(12), BLACK)
+    c.fill(Circle(128, 128, 118).outline(5), YELLOW)
+    return c
+
+
+@sprite("hint_ring")
+def hint_ring():
+    c = Canvas(256, 256)
+    c.fill(Circle(128, 128, 112).outline(22), (1.0, 0.95, 0.6, 0.35), soft=4)
+    c.fill(Circle(128, 128, 112).outline(9), YELLOW)
+    return c
+
+
+@sprite("hint_ring_contrast")
+def hint_ring_contrast():
+    c = Canvas(256, 256)
+    c.fill(Circle(128, 128, 110).outline(24), BLACK)
+    c.fill(Circle(128, 128, 110).outline(11), YELLOW)
+    return c
+
+
+def miss_cross_shape(s=34):
+    return Line(48 - s, 48 - s, 48 + s, 48 + s, 12) | Line(48 - s, 48 + s, 48 + s, 48 - s, 12)
+
+
+@sprite("miss_cross")
+def miss_cross():
+    c = Canvas(96, 96)
+    shape = miss_cross_shape()
+    c.fill(shape.grown(3), (0.1, 0.05, 0.05, 0.6))
+    c.fill(shape, "#ff5a4a")
+    return c
+
+
+@sprite("miss_cross_contrast")
+def miss_cross_contrast():
+    c = Canvas(96, 96)
+    shape = miss_cross_shape(32)
+    c.fill(shape.grown(7), BLACK)
+    c.fill(shape, YELLOW)
+    return c
+
+
+@sprite("sparkle_star")
+def sparkle_star():
+    c = Canvas(64, 64)
+    c.fill(Circle(32, 32, 22), Radial(32, 32, 22, [(0, (1, 1, 0.85, 0.7)), (1, (1, 0.9, 0.4, 0.0))]))
+    c.fill(Star(32, 32, 30, 7, 4, rot=-90.0), "#fff6c8")
+    c.fill(Star(32, 32, 16, 4, 4, rot=-45.0), "#ffffff")
+    return c
+
+
+@sprite("found_mark_contrast")
+def found_mark_contrast():
+    c = Canvas(256, 256)
+    c.fill(Circle(128, 128, 110).outline(22), BLACK)
+    c.fill(Circle(128, 128, 110).outline(10), "#5cff6a")
     return c
 
 

@@ -41,6 +41,10 @@ def call(method, arg=None):
     return action(R, UIH, method, arg)
 
 
+def feedback_call(method):
+    return action(R, "RoundFeedback", method)
+
+
 def modal(name, question_key, yes, no, yes_key="button_yes", no_key="button_no", question=None):
     return ui(name, stretch(), [image((0, 0, 0, 0.45))], [
         ui("Card", rect(size=(1000, 560)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
@@ -85,6 +89,21 @@ def hud():
         ]),
         icon_button("Skip Button", rect((1, 0), None, (1, 0), (-32, 32), (140, 140)), [call("skipButtonPressed")],
                     "icon_skip"),
+        # the hint: greyed with the seconds left while it recharges, its bar filling up
+        ui("Hint Button", rect((1, 0), None, (1, 0), (-196, 32), (180, 140)),
+           [image((1, 1, 1, 1), "button_yellow", sliced=(40, 40, 40, 40)),
+            {"type": "Button", "onClick": [feedback_call("hintTapped")]}], [
+               ui("Icon", rect((0.5, 1), None, (0.5, 1), (0, -8), (64, 64)),
+                  [image((1, 1, 1, 1), "icon_hint", raycast=False)]),
+               label("Label", rect((0, 0), (1, 0), (0.5, 0), (0, 26), (-16, 44)), "", 32, (1, 1, 1, 1), style="Bold"),
+               ui("Bar", rect((0, 0), (1, 0), (0.5, 0), (0, 12), (-36, 12)),
+                  [image((0.1, 0.1, 0.15, 0.55), raycast=False)], [
+                      ui("Fill", rect((0, 0), (1, 1), (0, 0.5), (0, 0), (0, 0)), [image((0.35, 0.85, 0.4, 1), raycast=False)]),
+                  ]),
+           ]),
+        # left of the targets counter (the open side menu would cover it in the other corner)
+        icon_button("Level Help Button", rect((1, 1), None, (1, 1), (-282, -24), (110, 110)),
+                    [feedback_call("toggleLevelHelp")], "icon_help"),
         ui("Side Menu Collapsed", rect(top, None, (0, 1), (24, -24), (130, 130)), [], [
             icon_button("Menu Button", stretch(), [call("toggleSideMenu")], "icon_menu"),
         ]),
@@ -140,6 +159,7 @@ def game_over():
                       "MiddleRight", key="game_result_highest_score"),
                 label("Highest Score Text", rect((0.5, 1), None, (0, 1), (30, -330), (400, 70)), "0", 56, INK,
                       "MiddleLeft", style="Bold"),
+                label("Hints Used Text", rect((0.5, 1), None, (0.5, 1), (0, -405), (800, 60)), "", 38, INK),
                ]),
             ui("Multiplayer Medal Panel", rect((0.5, 1), None, (0.5, 1), (0, -150), (900, 420)), [], [
                 ui("Rank Medal", rect((0, 1), None, (0, 1), (40, -20), (200, 200)),
@@ -161,6 +181,46 @@ def game_over():
                    [call("restartLevelTapped")], sprite="button_green", caption_key="button_play_again"),
             button("Quit Button", rect((0.5, 0), None, (0.5, 0), (265, 50), (500, 130)), [call("quitGame")],
                    sprite="button_red", caption_key="button_quit"),
+        ]),
+    ], active=False)
+
+
+def round_feedback():
+    """What a round shows beyond its rules (hunt/RoundFeedback.h): none of it catches the pointer."""
+    def overlay(name, sprite, size=100, active=False):
+        return ui(name, rect((0, 0), None, (0.5, 0.5), (0, 0), (size, size)),
+                  [image((1, 1, 1, 1), sprite, raycast=False)], active=active)
+    marks = [overlay("Mark %d" % i, "miss_cross", 64) for i in range(4)]
+    stars = [ui("Star %d" % i, rect((0.5, 0.5), None, (0.5, 0.5), (0, 0), (64, 64)),
+                [image((1, 1, 1, 1), "sparkle_star", raycast=False)]) for i in range(8)]
+    return ui("Round Feedback", stretch(), [], [
+        overlay("Hint Glow", "hint_glow", 560),
+        overlay("Hint Ring", "hint_ring", 300),
+        ui("Miss Marks", stretch(), [], marks),
+        ui("Sparkles", rect((0, 0), None, (0.5, 0.5), (0, 0), (10, 10)), [], stars, active=False),
+        overlay("Found Mark", "found_mark_contrast", 220),
+        # a double of the preview card for the pause after a find: the copy lands in it
+        ui("Found Card", rect((0, 0), None, (0, 0), (32, 32), (400, 400)),
+           [image((1, 1, 1, 0.95), "panel_white", sliced=(48, 48, 48, 48), raycast=False)], [
+               ui("Picture", stretch(34), [{"type": "RawImage", "camera": R + "/Preview Camera", "raycastTarget": False}]),
+               ui("Check", rect((1, 1), None, (0.5, 0.5), (-40, -40), (96, 96)),
+                  [image((1, 1, 1, 1), "button_checkmark_checked", raycast=False)]),
+           ], active=False),
+        ui("Found Copy", rect((0, 0), None, (0.5, 0.5), (0, 0), (110, 110)),
+           [image((1, 1, 1, 0.95), "panel_white", sliced=(48, 48, 48, 48), raycast=False)], [
+               ui("Picture", stretch(12), [{"type": "RawImage", "camera": R + "/Preview Camera", "raycastTarget": False}]),
+           ], active=False),
+    ])
+
+
+def level_help():
+    return ui("Level Help Panel", stretch(), [image((0, 0, 0, 0.5))], [
+        ui("Card", rect(size=(1560, 900)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
+            label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -24), (-200, 90)), "", 56, INK, style="Bold",
+                  key="help_title"),
+            label("Controls", rect((0, 0), (1, 1), (0.5, 0.5), (0, -50), (-110, -190)), "", 30, INK, "UpperLeft"),
+            icon_button("Close Button", rect((1, 1), None, (1, 1), (-14, -14), (100, 100)),
+                        [feedback_call("toggleLevelHelp")], "icon_close"),
         ]),
     ], active=False)
 
@@ -257,12 +317,25 @@ def level_ui():
              "androidToastPanel": h + "Android Toast", "androidToastText": h + "Android Toast/Text",
              "buttonPressSound": sound_or_none("click"), "targetFoundSound": sound_or_none("found_it"),
              "gameOverSound": sound_or_none("game_over")}),
+            without_none({"type": "RoundFeedback",
+                          "hintButton": h + "HUD/Hint Button", "hintButtonImage": h + "HUD/Hint Button",
+                          "hintButtonText": h + "HUD/Hint Button/Label", "hintBarFill": h + "HUD/Hint Button/Bar/Fill",
+                          "hintGlow": h + "Round Feedback/Hint Glow", "hintRing": h + "Round Feedback/Hint Ring",
+                          "missMarks": h + "Round Feedback/Miss Marks", "sparkles": h + "Round Feedback/Sparkles",
+                          "foundMark": h + "Round Feedback/Found Mark", "foundCopy": h + "Round Feedback/Found Copy",
+                          "foundCard": h + "Round Feedback/Found Card", "lastFindBanner": h + "Last Find Banner",
+                          "levelHelpPanel": h + "Level Help Panel", "helpControlsText": h + "Level Help Panel/Card/Controls",
+                          "hintsUsedText": h + "Game Over Panel/Card/Single Player Medal Panel/Hints Used Text",
+                          "scorePanel": h + "HUD/Score Panel", "scoreText": h + "HUD/Score Panel/Score Text",
+                          "missSound": sound_or_none("miss_buzz"), "tickSound": sound_or_none("clock_tick"),
+                          "hintSound": sound_or_none("hint_chime")}),
         ],
         "children": [
             {"name": "Preview Camera", "position": [0, -1000, 0], "components": [
                 {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.05, "farClipPlane": 200,
                  "cullingMask": 256, "depth": 1, "clearFlags": "SolidColor",
                  "backgroundColor": [0.93, 0.95, 1.0, 1], "targetTextureSize": [384, 384]}]},
+            round_feedback(),
             hud(),
             preview(),
             # under the overlays and questions, in the free strip at the bottom between the
@@ -294,6 +367,8 @@ def level_ui():
             modal("Accept Skip Vote Panel", "game_action_skip_multiplayer", [call("acceptSkipVote")],
                   [call("hideAcceptSkipVotePanel")]),
             game_over(),
+            # the found-it banner of the last find, over the result card it holds back for a moment
+            banner("Last Find Banner", "game_action_score", (1, 1, 1, 0.95)),
             waiting_panel("Wait For Clients Panel", "wait_for_other_clients_cheer_text", with_list=True),
             waiting_panel("Wait For Other Clients Panel", "wait_for_other_clients_text"),
             ui("Setup AR Hint Panel", rect((0.5, 1), None, (0.5, 1), (0, -160), (1300, 260)),
@@ -314,6 +389,7 @@ def level_ui():
                                 [call("toggleHelpARScanPanel")], "icon_close"),
                 ]),
             ], active=False),
+            level_help(),
             ui("Big Preview Panel", rect(size=(900, 900)), [image((1, 1, 1, 0.96), "panel_white", sliced=(48, 48, 48, 48))], [
                 ui("Preview", stretch(40), [{"type": "RawImage", "camera": R + "/Preview Camera"},
                                            {"type": "Button", "onClick": [call("toggleBigFollowCamPreviewPanel")]}]),

@@ -165,8 +165,9 @@ int runGame(const Options& options) {
                 std::printf("RESULT level=%s mode=%s player=%s rank=%d score=%d players=%d\n", r.level.c_str(),
                             r.mode.c_str(), r.player.c_str(), r.rank, r.score, r.players);
             else
-                std::printf("RESULT level=%s mode=%s score=%d found=%d skipped=%d\n", r.level.c_str(), r.mode.c_str(),
-                            r.score, r.found, r.skipped);
+                // ` hints=n` goes last, so that readers of the older line still match
+                std::printf("RESULT level=%s mode=%s score=%d found=%d skipped=%d%s\n", r.level.c_str(), r.mode.c_str(),
+                            r.score, r.found, r.skipped, r.hints >= 0 ? (" hints=" + std::to_string(r.hints)).c_str() : "");
             std::fflush(stdout);
             roundOver = true;
             if (options.autoplay && !match) engine.quit(0);

@@ -1,6 +1,7 @@
 #include "hunt/LevelManager.h"
 
 #include "hunt/EasterEgg.h"
+#include "hunt/RoundFeedback.h"
 #include "hunt/RoundReport.h"
 #include "hunt/SessionLink.h"
 #include "hunt/TargetScript.h"
@@ -16,11 +17,13 @@
 #include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "platform/animation/Animator.h"
+#include "platform/input/Gamepad.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Occlusion.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
 #include "state/ApplicationState.h"
+#include "state/KeyBindings.h"
 
 #include <algorithm>
 
@@ -75,6 +78,7 @@ void LevelManager::start() {
     singleton = this;
     numberOfTargetsToFindPerRound = std::min(numberOfTargetsToFindPerRound, static_cast<int>(targetList.size()));
     setMovingObjectsEnabled(false);  // the scene stands still until the first target
+    for (const KeyActionInfo& a : KeyBindings::actions()) keys_[static_cast<size_t>(a.action)] = KeyBindings::keyFor(a.action);
     if (ApplicationState::NO_AR) setupGestures();
 }
 
@@ -166,6 +170,7 @@ void LevelManager::initTarget(int remainingTargetsCount) {
 void LevelManager::setupCurrentTarget() {
     GameObject* t = currentTarget.get();
     if (!t) return;
+    RoundFeedback::releaseFound();  // the copy of the last find goes before the preview turns to this one
     targetsOriginalLayer = t->layer;
     t->setLayerRecursively(Layers::kTarget);
     auto* script = t->addComponent<TargetScript>();
@@ -187,10 +192,14 @@ void LevelManager::lookForObjectAtPosition(Vec3 position) {
     RaycastHit hit;
     // Only what the picture shows there can be picked: walls, roofs and trees hide what stands
     // behind them, collider or not.
-    if (!raycastSeen(*cam, ray, hit, kPickDistance, Layers::defaultRaycastMask())) return;
+    if (!raycastSeen(*cam, ray, hit, kPickDistance, Layers::defaultRaycastMask())) {
+        RoundFeedback::missedPick(position);
+        return;
+    }
     GameObject& picked = hit.collider->gameObject();
     if (currentTarget && &picked == currentTarget.get()) {
         ++foundThisRound;
+        RoundFeedback::noteFind(picked, position);
         removeCurrentTarget();
         if (ApplicationState::mode != ApplicationMode::SINGLE_PLAYER) {
             if (SessionLink* link = session()) link->CmdSendTargetFound();
@@ -199,6 +208,7 @@ void LevelManager::lookForObjectAtPosition(Vec3 position) {
         if (remainingTargets.empty()) {
             if (UIHandler* ui = UIHandler::singleton.get())
                 ui->showGameOverSinglePlayer(static_cast<float>(roundToEven(singlePlayerCountdown)));
+            RoundFeedback::lastFindShown();
             return;
         }
         showTargetFound();
@@ -207,7 +217,9 @@ void LevelManager::lookForObjectAtPosition(Vec3 position) {
     }
     if (picked.getComponent<EasterEgg>()) {
         if (EasterEggController* eggs = EasterEggController::instance.get()) eggs->HasBeenFound(picked);
+        return;
     }
+    RoundFeedback::missedPick(position);
 }
 
 void LevelManager::findNext() {
@@ -241,6 +253,7 @@ void LevelManager::prepareForStart() {
     EasterEggController::updateUI();
     singlePlayerCountdown = 500.f;
     foundThisRound = skippedThisRound = 0;
+    RoundFeedback::roundStarted();
     switch (ApplicationState::mode) {
     case ApplicationMode::SINGLE_PLAYER:
         reInitTargets();
@@ -271,6 +284,7 @@ void LevelManager::showTargetFound() {
     setActive(ui->FoundItUI, true);
     ui->playFoundItTune();
     setActive(ui->followMePanel, false);
+    RoundFeedback::findShown();
 }
 
 void LevelManager::hideTargetFound() {
@@ -380,7 +394,13 @@ void LevelManager::pickAtCentre() {
 void LevelManager::handleInput() {
     if (Input::touchCount() == 0) {
         if (!Input::getMouseButtonDown(0)) {
-            if (ApplicationState::NO_AR) keyboardViewControls();
+            if (ApplicationState::NO_AR) {
+                keyboardViewControls();
+                padViewControls();
+            }
+            // The pad's A selects what the screen centre shows, whatever the control type.
+            if (Gamepad::getButtonDown(PadButton::A) && !padBlockedByInterface())
+                lookForObjectAtPosition(Vec3(static_cast<float>(Screen::width() / 2), static_cast<float>(Screen::height() / 2), 0.f));
             return;
         }
         if (pointerBelongsToInterface(std::nullopt)) return;
@@ -408,31 +428,69 @@ void LevelManager::movePivotChecked(Vec3 q) {
 void LevelManager::keyboardViewControls() {
     Camera* cam = fallbackCamera();
     if (!cam || !fbCamTarget) return;
+    if (EventSystem::focusedInputField()) return;  // keys typed into a field are not view keys
+    // the keys are the player's choice (state/KeyBindings.h; W A S D, the arrows and Space by default)
+    auto held = [this](KeyAction a) { return Input::getKey(keys_[static_cast<size_t>(a)]); };
     Transform& ct = cam->transform();
     Transform& pivot = fbCamTarget->transform();
     Vec3 f = ct.forward();
     f.y = 0.f;
     const float maxY = levelTop();
-    if (Input::getKey(Key::W)) movePivotChecked(pivot.position() + f * 0.5f);
-    else if (Input::getKey(Key::S)) movePivotChecked(pivot.position() - f * 0.5f);
-    else if (Input::getKey(Key::A)) movePivotChecked(pivot.position() - ct.right() * 0.5f);
-    else if (Input::getKey(Key::D)) movePivotChecked(pivot.position() + ct.right() * 0.5f);
-    else if (Input::getKey(Key::LeftArrow)) ct.rotateAround(pivot.position(), vecUp(), 3.f);
-    else if (Input::getKey(Key::RightArrow)) ct.rotateAround(pivot.position(), vecUp(), -3.f);
-    else if (Input::getKey(Key::UpArrow)) {
+    if (held(KeyAction::MOVE_FORWARD)) movePivotChecked(pivot.position() + f * 0.5f);
+    else if (held(KeyAction::MOVE_BACK)) movePivotChecked(pivot.position() - f * 0.5f);
+    else if (held(KeyAction::MOVE_LEFT)) movePivotChecked(pivot.position() - ct.right() * 0.5f);
+    else if (held(KeyAction::MOVE_RIGHT)) movePivotChecked(pivot.position() + ct.right() * 0.5f);
+    else if (held(KeyAction::TURN_LEFT)) ct.rotateAround(pivot.position(), vecUp(), 3.f);
+    else if (held(KeyAction::TURN_RIGHT)) ct.rotateAround(pivot.position(), vecUp(), -3.f);
+    else if (held(KeyAction::ZOOM_IN)) {
         Vec3 d = ct.position() - pivot.position();
         float sq = glm::dot(d, d);
         Log::info("CurrentDistance: " + std::to_string(sq));
         if (sq > 20.f) ct.setPosition(ct.position() + ct.forward() * 0.5f);
-    } else if (Input::getKey(Key::DownArrow)) {
+    } else if (held(KeyAction::ZOOM_OUT)) {
         Vec3 d = ct.position() - pivot.position();
         Log::info("CurrentDistance: " + std::to_string(glm::dot(d, d)));
         Log::info("CurrentHeight: " + std::to_string(ct.position().y));
         Log::info("MaxY: " + std::to_string(maxY));
         if (ct.position().y < std::max(maxY + 20.f, 20.f)) ct.setPosition(ct.position() - ct.forward() * 0.5f);
-    } else if (Input::getKey(Key::Space)) {
+    } else if (held(KeyAction::FLY_TO_TARGET)) {
         if (!Device::isMobile() && currentTarget) pivot.setPosition(currentTarget->transform().position());
     }
+}
+
+void LevelManager::padViewControls() {
+    // Left stick slides the view like W A S D, the right stick turns (x) and zooms (y) like the
+    // arrows, at rates that match the keys held at 60 frames a second; the same limits apply.
+    if (!Gamepad::connected() || padBlockedByInterface()) return;
+    Camera* cam = fallbackCamera();
+    if (!cam || !fbCamTarget) return;
+    const float dt = Time::deltaTime();
+    Transform& ct = cam->transform();
+    Transform& pivot = fbCamTarget->transform();
+    const Vec2 left = Gamepad::leftStick(), right = Gamepad::rightStick();
+    if (left != Vec2(0.f)) {
+        Vec3 f = ct.forward();
+        f.y = 0.f;
+        movePivotChecked(pivot.position() + (f * left.y + ct.right() * left.x) * (30.f * dt));
+    }
+    if (right.x != 0.f) ct.rotateAround(pivot.position(), vecUp(), -right.x * 180.f * dt);
+    if (right.y > 0.f) {
+        Vec3 d = ct.position() - pivot.position();
+        if (glm::dot(d, d) > 20.f) ct.setPosition(ct.position() + ct.forward() * (right.y * 30.f * dt));
+    } else if (right.y < 0.f) {
+        if (ct.position().y < std::max(levelTop() + 20.f, 20.f)) ct.setPosition(ct.position() + ct.forward() * (right.y * 30.f * dt));
+    }
+}
+
+bool LevelManager::padBlockedByInterface() const {
+    // a question, the result or the help is open: the pad's B closes it, the view stays
+    UIHandler* ui = UIHandler::singleton.get();
+    if (!ui) return false;
+    for (const Ref<GameObject>& p : {ui->confirmExitPanel, ui->confirmSkipPanel, ui->gameOverPanel, ui->acceptSkipVotePanel,
+                                     ui->networkErrorPanel, ui->bigFollowCamPreviewPanel})
+        if (p && p->activeInHierarchy()) return true;
+    RoundFeedback* fb = RoundFeedback::instance.get();
+    return fb && (fb->levelHelpPanel && fb->levelHelpPanel->activeInHierarchy());
 }
 
 // ----------------------------------------------------------------------------------- gestures

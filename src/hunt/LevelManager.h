@@ -11,6 +11,9 @@
 #include "platform/input/Gestures.h"
 #include "platform/render/Camera.h"
 
+#include "platform/Input.h"
+
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,6 +110,8 @@ private:
     Camera* pickCamera() const;
     void handleInput();
     void keyboardViewControls();
+    void padViewControls();
+    bool padBlockedByInterface() const;
     bool pointerBelongsToInterface(std::optional<int> fingerId) const;
     void pickAt(Vec3 screenPoint);
     void pickAtCentre();
@@ -117,6 +122,8 @@ private:
     float levelTop() const { return levelRootBounds.max().y; }
     Ref<TouchGestureRecognizer> recognizer_;  // where the view gestures were added; may go first at teardown
     std::vector<Ref<Component>> frozenMovers_;  // switched off by the freeze, on again at the first target
+    std::array<Key, 10> keys_{Key::W, Key::S, Key::A, Key::D, Key::LeftArrow, Key::RightArrow,
+                              Key::UpArrow, Key::DownArrow, Key::Space, Key::H};  // the view keys, by KeyAction
 };
 
 /// Starts a round at once, without the countdown (bound to a control or an animation event).

@@ -13,6 +13,7 @@ struct RoundResult {
     int score = 0;
     int found = 0;
     int skipped = 0;
+    int hints = -1;  // single player: hints used (-1: not counted)
     // a multiplayer round: this device's player, its rank and the number of players ranked
     bool multiplayer = false;
     std::string player;

@@ -1,6 +1,7 @@
 #include "hunt/UIHandler.h"
 
 #include "hunt/LevelManager.h"
+#include "hunt/RoundFeedback.h"
 #include "hunt/RoundReport.h"
 #include "hunt/SessionLink.h"
 #include "placement/ARCameraManager.h"
@@ -15,6 +16,7 @@
 #include "platform/Prefs.h"
 #include "platform/Screen.h"
 #include "platform/ar/ArBridgeSystem.h"
+#include "platform/input/Gamepad.h"
 #include "platform/ui/RectTransform.h"
 #include "state/ApplicationState.h"
 
@@ -113,8 +115,26 @@ void UIHandler::start() {
 }
 
 void UIHandler::update() {
-    if (Input::getKeyDown(Key::Escape) && !EventSystem::focusedInputField()) toggleConfirmExitPanel();
+    bool back = (Input::getKeyDown(Key::Escape) && !EventSystem::focusedInputField()) || Gamepad::getButtonDown(PadButton::B);
+    if (back) backOneStep();
     showAndroidToasts();
+}
+
+void UIHandler::backOneStep() {
+    // The panel on top closes first; with none open, the exit question opens (and a second press
+    // closes it again).
+    if (visible(confirmExitPanel)) return toggleConfirmExitPanel();
+    if (visible(confirmSkipPanel)) return cancelSkip();
+    if (RoundFeedback* fb = RoundFeedback::instance.get(); fb && fb->closeLevelHelp()) return;
+    if (visible(bigFollowCamPreviewPanel)) return toggleBigFollowCamPreviewPanel();
+    if (visible(ARWorldShareMainPanel)) return flip(ARWorldShareMainPanel);
+    if (visible(helpARScanPanel)) return flip(helpARScanPanel);
+    if (visible(sideMenuExpanded)) {
+        flip(sideMenuExpanded);
+        flip(sideMenuCollapsed);
+        return;
+    }
+    toggleConfirmExitPanel();
 }
 
 void UIHandler::showAndroidToasts() {
@@ -341,6 +361,7 @@ void UIHandler::showGameOverSinglePlayer(float finalScore) {
         result.found = lm->foundThisRound;
         result.skipped = lm->skippedThisRound;
     }
+    RoundFeedback::gameOverShown(result);
     RoundReport::publish(result);
 }
 

@@ -134,8 +134,11 @@ public:
 
     void awake() override;
     void start() override;
-    /// Escape opens (and closes) the exit question.
+    /// Escape (or the pad's B) goes back one step: see backOneStep.
     void update() override;
+    /// Closes the panel on top (questions, the help, the big preview, the side menu); with none
+    /// open, opens the exit question.
+    void backOneStep();
 
     static void describe(ComponentDescription<UIHandler>& d);
 
