@@ -94,6 +94,7 @@ GameObject* createNetworkManager(const Options& options) {
 } // namespace
 
 int runGame(const Options& options) {
+    const auto started = std::chrono::steady_clock::now();
     Log::setMinimumLevel(options.logLevel);
     if (options.profileDir) Paths::setProfileDir(*options.profileDir);
     Log::openFile(Paths::logFile());
@@ -205,6 +206,7 @@ int runGame(const Options& options) {
         auto last = Clock::now();
         auto matchStart = last;
         long frame = 0;
+        std::string shownScene;
         bool screenshotFailed = false;
         const std::optional<long> frameLimit = options.frames ? options.frames
                                                : options.autoplay ? std::optional<long>(kAutoplayFrameCap)
@@ -220,6 +222,7 @@ int runGame(const Options& options) {
                 dt = frame == 0 ? 1.f / 60.f : std::chrono::duration<float>(now - last).count();
                 last = now;
             }
+            const std::string drawing = engine.activeSceneName();  // a scene asked for loads after the frame
             engine.step(dt);
             ++frame;
             if (match && options.fixedDt && !window) {
@@ -253,6 +256,12 @@ int runGame(const Options& options) {
                     }
                 }
                 window->swap();
+                if (drawing != shownScene) {
+                    // The first frame of each scene on screen (the start-up benchmark waits for it).
+                    shownScene = drawing;
+                    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+                    Log::info("First frame shown: " + drawing + " (" + std::to_string(ms) + " ms)");
+                }
             }
         }
         Log::info("Stopped after " + std::to_string(frame) + " frames");

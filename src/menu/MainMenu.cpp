@@ -367,6 +367,9 @@ void MainMenu::update() {
 
 void MainMenu::instantiateLevels() {
     levels.clear();
+    std::vector<std::string> pictures;  // read together, before the loop asks for them one by one
+    for (const CatalogueEntry& e : levelCatalogue()) pictures.push_back(e.previewPicture);
+    Sprites::preload(pictures);
     for (const CatalogueEntry& e : levelCatalogue()) {
         Level l;
         l.levelName = e.levelName;

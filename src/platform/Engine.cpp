@@ -510,6 +510,7 @@ bool Engine::loadSceneNow(const std::string& name) {
         return false;
     }
     desc.name = name;
+    for (auto& system : systems_) system->sceneDescribed(desc);
     return loadSceneFromDescription(desc);
 }
 

@@ -28,7 +28,8 @@
 //
 // Two notifications besides the phases: sceneLoaded() after a scene has been loaded, and
 // componentAttached() for every component added to an object of the engine (a system that keeps
-// lists of components, like the render world, takes them in there).
+// lists of components, like the render world, takes them in there). Every system also hears of
+// a scene file read and checked, just before its objects are made (sceneDescribed()).
 
 #include <cstddef>
 #include <string>
@@ -38,6 +39,7 @@ namespace tov {
 
 class Component;
 class Engine;
+struct SceneDescription;
 
 enum class SystemPhase { FrameStart, BeforeUpdate, PhysicsStep, Update, LateUpdate, Render, FrameEnd, Count };
 /// "frameStart", "beforeUpdate", ... as in the method names.
@@ -63,6 +65,9 @@ public:
 
     /// A scene has just been loaded (its objects are active and awake).
     virtual void sceneLoaded(const std::string& sceneName) {}
+    /// A scene file has been read and checked; its objects are made next (resources they name
+    /// can be prepared now, together).
+    virtual void sceneDescribed(const SceneDescription& scene) {}
     /// A component has been added to an object of this engine (not yet awake).
     virtual void componentAttached(Component& component) {}
 

@@ -4,9 +4,12 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <thread>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -68,6 +71,41 @@ std::shared_ptr<Sprite> Sprites::get(const std::string& name) {
     s->id = nextId();
     c.byName[name] = s;
     return s;
+}
+
+void Sprites::preload(const std::vector<std::string>& names) {
+    auto& c = cache();
+    std::vector<std::string> todo;
+    std::set<std::string, std::less<>> seen;
+    for (const std::string& name : names) {
+        if (name.empty() || c.byName.count(name) || !seen.insert(name).second) continue;
+        if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) continue;
+        if (std::filesystem::exists(assetRoot() + "/sprites/" + name + ".png")) todo.push_back(name);
+    }
+    if (todo.empty()) return;
+    const std::string root = assetRoot();
+    std::vector<std::shared_ptr<Image>> images(todo.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < todo.size();) {
+            auto img = std::make_shared<Image>();
+            std::string error;
+            if (Image::load(root + "/sprites/" + todo[i] + ".png", *img, error)) images[i] = std::move(img);
+        }
+    };
+    const size_t threads = std::min<size_t>({todo.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    for (size_t i = 0; i < todo.size(); ++i) {
+        if (!images[i]) continue;  // get() reports it
+        auto s = std::make_shared<Sprite>();
+        s->name = todo[i];
+        s->image = std::move(images[i]);
+        s->id = nextId();
+        c.byName[todo[i]] = s;
+    }
 }
 
 bool Sprites::exists(const std::string& name) {

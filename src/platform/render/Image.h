@@ -38,6 +38,9 @@ public:
     /// The sprite of that name, loaded once from <assets>/sprites/<name>.png; nullptr (and one
     /// error logged per name) when there is no such picture.
     static std::shared_ptr<Sprite> get(const std::string& name);
+    /// Reads the pictures of these names that are not loaded yet, several at once, so that the
+    /// get() calls after it find them; names without a picture are left to get() to report.
+    static void preload(const std::vector<std::string>& names);
     /// Whether a picture of that name exists, without logging.
     static bool exists(const std::string& name);
     /// Registers a picture made at run time (tests, generated textures) under a name.

@@ -2,9 +2,14 @@
 
 #include "platform/Engine.h"
 #include "platform/Prefs.h"
+#include "platform/SceneLoader.h"
+#include "platform/render/Image.h"
 #include "platform/ui/UiSystem.h"
 
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace tov {
 
@@ -23,6 +28,39 @@ void RenderSystem::render() {
     }
     UiSystem* ui = engine().find<UiSystem>();
     renderer_->render(ui ? &ui->drawList() : nullptr);
+}
+
+namespace {
+
+// Every text among the objects' field values (a picture name is one), templates included.
+void collectTexts(const Value& v, std::vector<std::string>& out) {
+    if (v.isString()) out.push_back(v.asString());
+    else if (v.isArray())
+        for (const Value& item : v.items()) collectTexts(item, out);
+    else if (v.isObject())
+        for (const auto& [key, item] : v.members()) collectTexts(item, out);
+}
+
+void collectTexts(Engine& engine, const std::vector<ObjectDescription>& objects, std::set<std::string>& templates,
+                  std::vector<std::string>& out) {
+    for (const ObjectDescription& o : objects) {
+        for (const ComponentEntry& c : o.components)
+            for (const auto& [field, value] : c.fields) collectTexts(value, out);
+        if (!o.templateName.empty() && templates.insert(o.templateName).second) {
+            std::string error;  // a bad template is reported when the scene is built
+            if (auto t = engine.templateDescription(o.templateName, error)) collectTexts(engine, t->objects, templates, out);
+        }
+        collectTexts(engine, o.children, templates, out);
+    }
+}
+
+} // namespace
+
+void RenderSystem::sceneDescribed(const SceneDescription& scene) {
+    std::vector<std::string> texts;
+    std::set<std::string> templates;
+    collectTexts(engine(), scene.objects, templates, texts);
+    Sprites::preload(texts);
 }
 
 } // namespace tov

@@ -3,7 +3,8 @@
 // frame in the render phase, after the interface system has built this frame's draw list in the
 // late-update phase, which it puts on top. Before each frame it hands the renderer the graphics
 // quality: the stored setting (kGraphicsQualityKey), or the one forced for this run; a change
-// shows in the very next frame.
+// shows in the very next frame. When a scene file has been read, the pictures it names are
+// decoded together before its objects ask for them one by one.
 
 #include "platform/System.h"
 #include "platform/render/Renderer.h"
@@ -18,6 +19,8 @@ public:
     /// Draws with `renderer` (must not be null).
     RenderSystem(Engine& engine, std::unique_ptr<Renderer> renderer);
     void render() override;
+    /// Reads the pictures the scene (and the templates it uses) names, several at once.
+    void sceneDescribed(const SceneDescription& scene) override;
 
     Renderer& renderer() const { return *renderer_; }
     /// Draws with `quality` whatever the stored setting says (nothing: follow the setting again).
