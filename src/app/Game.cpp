@@ -208,6 +208,9 @@ int runGame(const Options& options) {
         long frame = 0;
         std::string shownScene;
         bool screenshotFailed = false;
+        // the frame before the level's first; a level or scene started directly starts at once
+        std::optional<long> levelStartFrame;
+        if (!match) levelStartFrame = 0;
         const std::optional<long> frameLimit = options.frames ? options.frames
                                                : options.autoplay ? std::optional<long>(kAutoplayFrameCap)
                                                                   : std::nullopt;
@@ -245,7 +248,13 @@ int runGame(const Options& options) {
                 }
             }
             if (window) {
-                if (options.screenshot && options.frames && frame == *options.frames) {
+                // --screenshot-at counts the frames of the level (a match's menu does not count)
+                if (!levelStartFrame && drawing == ApplicationState::selectedLevelIdentifier.value_or(""))
+                    levelStartFrame = frame - 1;
+                const bool shotDue = options.screenshotAt
+                                         ? levelStartFrame && frame - *levelStartFrame == *options.screenshotAt
+                                         : options.frames && frame == *options.frames;
+                if (options.screenshot && shotDue) {
                     Image shot;
                     if (!renderer.capture(shot) || !shot.savePng(*options.screenshot)) {
                         Log::error("The screenshot could not be written to '" + *options.screenshot + "'");

@@ -46,6 +46,8 @@ std::string usageText() {
            "  --size WxH             window size in pixels, each 16..16384 (default 1280x720)\n"
            "  --vsync on|off         wait for the display between frames (default on)\n"
            "  --screenshot FILE.png  save the last frame as a PNG picture (needs --frames)\n"
+           "  --screenshot-at N      save frame N (1 or more) instead, and go on playing (in a match:\n"
+           "                         frame N of the level, counted from its start)\n"
            "  --quality Q            graphics for this run: auto, low, medium or high (default: the\n"
            "                         settings panel's choice, first auto)\n"
            "  --no-ar                place the level without AR (ios-sim, android-sim; single player and matches)\n"
@@ -92,6 +94,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.frames = n;
+        } else if (a == "--screenshot-at") {
+            long n;
+            if (!value(v)) return false;
+            if (!parseLong(v, n) || n < 1) {
+                error = "--screenshot-at needs a frame number (1 or more), not '" + v + "'";
+                return false;
+            }
+            out.screenshotAt = n;
         } else if (a == "--fixed-dt") {
             float f;
             if (!value(v)) return false;
@@ -295,8 +305,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         error = "--screenshot needs the real renderer: leave out --headless";
         return false;
     }
-    if (out.screenshot && (!out.frames || *out.frames < 1)) {
-        error = "--screenshot needs --frames N with N of 1 or more (the picture is the last frame)";
+    if (out.screenshotAt && !out.screenshot) {
+        error = "--screenshot-at needs --screenshot FILE.png";
+        return false;
+    }
+    if (out.screenshot && !out.screenshotAt && (!out.frames || *out.frames < 1)) {
+        error = "--screenshot needs --frames N with N of 1 or more (the picture is the last frame), or --screenshot-at N";
         return false;
     }
     return true;

@@ -30,6 +30,7 @@ struct Options {
     int windowHeight = 720;
     bool vsync = true;               // --vsync on|off
     std::optional<std::string> screenshot;  // --screenshot FILE.png: the last frame, after --frames N
+    std::optional<long> screenshotAt;       // --screenshot-at N: frame N (a match: of its level), and the run goes on
     std::optional<GraphicsQuality> quality;  // --quality: this run's graphics preset, whatever is stored
     // playing
     std::optional<std::string> level;  // --level NAME: start that level in single player

@@ -4,6 +4,7 @@
 // "ClickThrough" element pass, and the plane fitting.
 
 #include "platform/Math.h"
+#include "platform/Registry.h"
 
 #include <optional>
 
@@ -30,6 +31,10 @@ std::optional<PlacementTouch> currentTouch();
 /// The touch is over an interface element that is selected, has a canvas renderer and is not
 /// tagged "ClickThrough": the interface takes it.
 bool touchTakenByInterface(const PlacementTouch& touch);
+
+/// The see-through sheet that shows a found plane over the camera image: a light blue that stands
+/// out on wood, floor and carpet alike.
+inline constexpr Color kPlaneSheetColor{0.35f, 0.8f, 1.f, 0.55f};
 
 /// How a level of size `s` (x, z) fits a plane of extents ex, ez: the larger of the aligned and
 /// the turned fit, and whether to turn (only when the turned fit is strictly better).

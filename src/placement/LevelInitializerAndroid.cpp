@@ -184,7 +184,7 @@ void DetectedPlaneVisualizer::update() {
             quad->layer = kArOnlyLayer;
             auto* r = quad->addComponent<MeshRenderer>();
             r->setMesh("plane");
-            r->color = {1.f, 0.93f, 0.55f, 0.35f};
+            r->color = placement::kPlaneSheetColor;
             r->castShadows = false;
             r->receiveShadows = false;
             if (it == planes_.end()) planes_.emplace_back(p.identifier, Ref<GameObject>(quad));

@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/ar/ArBridgeSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "state/ApplicationState.h"
 
 
@@ -223,6 +224,7 @@ void LevelInitializerIOS::hidePlaneVisuals() {
         o->layer = kArOnlyLayer;
         if (Transform* plane = o->transform().find("Plane")) {
             plane->gameObject().layer = kArOnlyLayer;
+            if (auto* sheet = plane->gameObject().getComponent<MeshRenderer>()) sheet->color = placement::kPlaneSheetColor;
             Vec3 p = plane->localPosition();
             p.y = kPlaneLift;  // just above the surface it lies on, so that the two do not flicker
             plane->setLocalPosition(p);

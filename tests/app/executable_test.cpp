@@ -60,6 +60,8 @@ TEST(Executable, BadCommandLinesGiveOneLineAndExitCode2) {
         {"--players 0", "--players needs a number of players"},
         {"--bind lan0", "--bind needs an IPv4 address, not 'lan0'"},
         {"--ar-stand 150", "--ar-stand needs degrees around the table, -120..120"},
+        {"--screenshot-at 0 --screenshot a.png", "--screenshot-at needs a frame number"},
+        {"--screenshot-at 5", "--screenshot-at needs --screenshot FILE.png"},
         {"--bot-speed 0", "--bot-speed needs a speed above 0"},
         {"--arcore-availability 7", "--arcore-availability must be 0, 1, 2, 100, 201, 202 or 203"},
         {"--arcore-availability", "needs a value"},
