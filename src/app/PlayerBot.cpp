@@ -10,6 +10,7 @@
 #include "platform/Random.h"
 #include "platform/ar/ArBridgeSystem.h"
 #include "state/ApplicationState.h"
+#include "state/KeyBindings.h"
 #include "platform/Registry.h"
 #include "platform/Screen.h"
 #include "platform/physics/Collider.h"
@@ -258,17 +259,19 @@ void PlayerBot::update() {
     // Look around with the real view keys (see kTurnFrames): first zoom all the way out, then
     // turn once round and come closer, stage by stage. Coming back to the target takes frames
     // of its own, so every turn is a whole one and every zoom step the same.
+    // the keys as the player bound them (the defaults: Space, the arrows)
+    auto bound = [](KeyAction a) { return static_cast<int>(KeyBindings::keyFor(a)); };
     int wanted;
     if (searchFrames_ % kRecentreEvery == 1) {
-        wanted = static_cast<int>(Key::Space);
+        wanted = bound(KeyAction::FLY_TO_TARGET);
     } else {
         const int f = lookFrames_++;
         const int g = f - kZoomOutFrames;
-        if (g < 0) wanted = static_cast<int>(Key::DownArrow);
-        else if (g < kSteadyFrames) wanted = static_cast<int>(g % (kTurnFrames + kZoomFrames) < kTurnFrames ? Key::LeftArrow : Key::UpArrow);
-        else if (g < kSteadyFrames + kTurnFrames) wanted = static_cast<int>(Key::LeftArrow);
-        else if (g < kSteadyFrames + kTurnFrames + kLastZoomFrames) wanted = static_cast<int>(Key::UpArrow);
-        else wanted = static_cast<int>(Key::LeftArrow);
+        if (g < 0) wanted = bound(KeyAction::ZOOM_OUT);
+        else if (g < kSteadyFrames) wanted = g % (kTurnFrames + kZoomFrames) < kTurnFrames ? bound(KeyAction::TURN_LEFT) : bound(KeyAction::ZOOM_IN);
+        else if (g < kSteadyFrames + kTurnFrames) wanted = bound(KeyAction::TURN_LEFT);
+        else if (g < kSteadyFrames + kTurnFrames + kLastZoomFrames) wanted = bound(KeyAction::ZOOM_IN);
+        else wanted = bound(KeyAction::TURN_LEFT);
     }
     if (wanted != heldKey_) {
         releaseKeys();

@@ -104,6 +104,9 @@ void RoundFeedback::roundStarted() {
         f->hintsUsed = 0;
         f->hintLayer = 0;
         f->hideHint();
+        if (f->gameOverCardAt_ >= 0.f)  // a restart while the result card was held back
+            if (UIHandler* ui = UIHandler::singleton.get(); ui && ui->gameOverPanel)
+                if (Transform* card = ui->gameOverPanel->transform().find("Card")) card->gameObject().setActive(true);
         f->gameOverCardAt_ = -1.f;
         setActive(f->lastFindBanner, false);
         f->lastTickSecond_ = -1;

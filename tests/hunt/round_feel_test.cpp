@@ -348,6 +348,23 @@ TEST_F(RoundFeel, ReboundKeysMoveTheViewAndTheOldOnesDoNot) {
     EXPECT_EQ(fb().hintsUsed, 1);
 }
 
+TEST_F(RoundFeel, TheBotPlaysWithTheKeysThePlayerBound) {
+    // every key the bot looks around with moved elsewhere: it must still end the round
+    KeyBindings::bind(KeyAction::FLY_TO_TARGET, Key::J);
+    KeyBindings::bind(KeyAction::TURN_LEFT, Key::Digit1);
+    KeyBindings::bind(KeyAction::ZOOM_IN, Key::Digit2);
+    KeyBindings::bind(KeyAction::ZOOM_OUT, Key::Digit3);
+    startLevel("House");
+    std::optional<RoundResult> result;
+    RoundReport::listener = [&](const RoundResult& r) { result = r; };
+    GameObject::create("Bot")->addComponent<PlayerBot>();
+    for (int i = 0; i < 60 * 240 && !result; ++i) engine->step(kDt);
+    ASSERT_TRUE(result.has_value()) << "the round did not end";
+    EXPECT_EQ(result->found, 5) << "the bot found every target by looking around with the bound keys";
+    EXPECT_EQ(result->skipped, 0);
+    EXPECT_EQ(result->hints, 0);
+}
+
 TEST_F(RoundFeel, ThePadSlidesTurnsZoomsAndSelectsAtTheCentre) {
     startLevel("House");
     Gamepad::simulateConnected(true);
