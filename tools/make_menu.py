@@ -493,7 +493,8 @@ def main_menu():
                                                                key="error_host_low_version")]),
         question("Egg Reset Question Panel", None, [call("resetEggHunt"), call("closeEggResetQuestion")],
                  [call("closeEggResetQuestion")], size=(1100, 620)),
-        question("Quit Question Panel", None, [call("quitGame")], [call("closeQuitQuestion")], key="quit_question"),
+        question("Quit Question Panel", None, [call("quitGame")], [call("closeQuitQuestion")], key="quit_question",
+                 size=(1000, 440)),
         # drawn over every panel, in the free strip at the bottom between the level pages' arrows
         save_notice(C),
     ]

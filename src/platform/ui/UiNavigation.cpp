@@ -5,6 +5,7 @@
 #include "platform/Screen.h"
 #include "platform/input/Gamepad.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
@@ -29,8 +30,10 @@ Vec2 centre(const GameObject& go) {
 } // namespace
 
 UiNavigation* UiNavigation::current() {
-    Engine* e = Engine::current();
-    return e ? e->findObjectOfType<UiNavigation>() : nullptr;
+    // only root canvases are looked at: no search through a level's thousands of objects per frame
+    for (Canvas* canvas : uitree::rootCanvases())
+        if (auto* nav = canvas->gameObject().getComponent<UiNavigation>(); nav && nav->isActiveAndEnabled()) return nav;
+    return nullptr;
 }
 
 std::vector<GameObject*> UiNavigation::candidates() {

@@ -7,7 +7,7 @@
 // it again. Only what lies above the topmost full-screen layer that catches the pointer counts: a
 // question's buttons, not those dimmed behind it.
 //
-// Put one on a canvas object of a screen that wants it (the main menu). It reads the input in its
+// Put one on the root canvas object of a screen that wants it (the main menu). It reads the input in its
 // update, after the frame's pointer handling; the interface system draws the frame.
 
 #include "platform/Component.h"
@@ -30,7 +30,7 @@ public:
     float frameMargin = 10.f;               // how far the frame stands out around the element, canvas units
     float repeatDelay = 0.3f;               // a stick held over: the next step after this many seconds
 
-    /// The navigation of the current engine's screen (the first active one), or nullptr.
+    /// The navigation on a root canvas of the current engine's screen (the first active one), or nullptr.
     static UiNavigation* current();
 
     /// The element picked now (nullptr when none or when it is no longer pressable).
