@@ -193,6 +193,95 @@ def key_bindings_card():
     return keys
 
 
+def help_button():
+    return button("Help Button", rect((1, 1), None, (1, 1), (-20, -20), (110, 110)), [call("toggleNetworkHelpPanel")],
+                  sprite="button_blue", caption="?", caption_size=54)
+
+
+def lobby_cell():
+    """A cell of the games list and of the host's player list: a button with a label."""
+    return {"objects": [ui("LobbyCell", rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 96)),
+                           [image((1, 0.93, 0.8, 1), "button_white", sliced=(40, 40, 40, 40)),
+                            {"type": "Button", "onClick": []}],
+                           [label("Name", stretch(24), "", 40, INK, "MiddleLeft", style="Bold")])]}
+
+
+def lobby_panels(h):
+    """Hosting: the player list with the host's addresses, the target amount and the level button.
+    Joining: the games list with the join-by-address row, then the two waiting panels. These lie
+    below the level selection (which the host opens over its list); above everything lie the
+    network help, the host's start blocker and the connection error."""
+    back = back_button("backToGamesType")
+    amounts = []
+    for i, n in enumerate((5, 10, 15, 20)):
+        amounts.append(button("Target Amount %d Button" % n, rect((0.5, 0), None, (0.5, 0), (-390 + i * 260, 190),
+                                                                    (230, 100)),
+                              [call("tagetAmountSetNewValue", n)], sprite="button_red", caption=str(n),
+                              caption_size=48))
+    field = h + "Games List Panel/Card/Join Address Field"
+    screens = [
+        card("Games List Panel", (1300, 940), [
+            label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (-300, 100)), "", 54, INK, style="Bold",
+                  key="join_a_game"),
+            label("Listening Text", rect((0, 1), (1, 1), (0.5, 1), (0, -125), (-200, 60)), "", 32,
+                  (0.4, 0.35, 0.5, 1), key="lobby_looking_for_games"),
+            ui("Content", rect((0, 1), (1, 1), (0.5, 1), (0, -200), (-140, 440)), []),
+            label("Join Address Label", rect((0, 0), (1, 0), (0.5, 0), (0, 165), (-140, 60)), "", 32, INK,
+                  "MiddleLeft", key="lobby_join_by_address"),
+            ui("Join Address Field", rect((0, 0), None, (0, 0), (70, 50), (700, 100)),
+               [image((1, 1, 1, 1), "button_white", sliced=(40, 40, 40, 40)),
+                {"type": "InputField", "characterLimit": 21, "textComponent": field + "/Text",
+                 "placeholder": field + "/Placeholder", "onEndEdit": []}], [
+                   label("Text", stretch(16), "", 40, INK, "MiddleLeft"),
+                   label("Placeholder", stretch(16), "192.168.1.20", 40, (0.5, 0.5, 0.55, 1), "MiddleLeft"),
+               ]),
+            button("Join Address Button", rect((1, 0), None, (1, 0), (-70, 50), (400, 100)), [call("joinTypedAddress")],
+                   sprite="button_green", caption_key="lobby_button_join", caption_size=40),
+            back, help_button()]),
+        card("Clients List Panel", (1400, 980), [
+            label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -25), (-300, 120)), "", 44, INK, style="Bold",
+                  key="host_wait_for_players"),
+            label("Host Address Text", rect((0, 1), (1, 1), (0.5, 1), (0, -150), (-160, 56)), "", 32,
+                  (0.4, 0.35, 0.5, 1)),
+            ui("Content", rect((0, 1), (1, 1), (0.5, 1), (0, -220), (-160, 320)), []),
+            label("Amount Title", rect((0, 0), (1, 0), (0.5, 0), (0, 295), (-160, 60)), "", 36, INK, style="Bold",
+                  key="amount_of_targets_title"),
+        ] + amounts + [
+            button("Level Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (700, 120)),
+                   [call("OnLevelSelectFromMultiplayerTapped")], sprite="button_green",
+                   caption_key="lobby_choose_level", caption_size=44),
+            back, help_button()]),
+        card("Wait For Host To Start Panel", (1100, 560), [
+            label("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 70), (-100, -200)), "", 44, INK,
+                  key="waiting_for_host_to_start"),
+            button("Back Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (400, 110)), [call("backToGamesType")],
+                   sprite="button_red", caption_key="button_cancel", caption_size=40)]),
+        card("Wait For Host To Setup AR Panel", (1100, 560), [
+            label("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 70), (-100, -200)), "", 44, INK,
+                  key="waiting_for_host_to_setup_AR"),
+            button("Back Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (400, 110)), [call("backToGamesType")],
+                   sprite="button_red", caption_key="button_cancel", caption_size=40)]),
+    ]
+    overlays = [
+        card("Network Help Panel", (1300, 760), [
+            label("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 0), (-140, -120)), "", 36, INK,
+                  key="help_hint_network_text"),
+            icon_button("Close Button", rect((1, 1), None, (1, 1), (-16, -16), (90, 90)),
+                        [call("toggleNetworkHelpPanel")], "icon_close")]),
+        card("Host Start Blocker Panel", (1100, 560), [
+            label("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 70), (-100, -200)), "", 38, INK,
+                  key="error_client_low_version"),
+            button("Back Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (400, 110)), [call("backToGamesType")],
+                   sprite="button_red", caption_key="back_button", caption_size=40)]),
+        card("Client Connect Error Panel", (1100, 560), [
+            label("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 70), (-100, -200)), "", 38, INK,
+                  key="error_host_low_version"),
+            button("Back Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (400, 110)), [call("closeConnectionError")],
+                   sprite="button_red", caption_key="back_button", caption_size=40)]),
+    ]
+    return screens, overlays
+
+
 def main_menu():
     h = C + "/"
     col_x = [-370, 0, 370]
@@ -263,6 +352,14 @@ def main_menu():
             "sixthOption": h + "Level Menu Panel/Card/Grid/Single level panel 6",
             "totalMedalScoreText": h + "Level Menu Panel/Card/Medal Total/Total Text",
             "adConsentDialog": h + "Ad Consent Dialog",
+            "gameCellTemplate": "LobbyCell",
+            "NetworkManagerPrefab": "NetworkManager",
+            "tagetAmount5Button": h + "Clients List Panel/Card/Target Amount 5 Button",
+            "tagetAmount10Button": h + "Clients List Panel/Card/Target Amount 10 Button",
+            "tagetAmount15Button": h + "Clients List Panel/Card/Target Amount 15 Button",
+            "tagetAmount20Button": h + "Clients List Panel/Card/Target Amount 20 Button",
+            "hostAddressText": h + "Clients List Panel/Card/Host Address Text",
+            "joinAddressInputField": h + "Games List Panel/Card/Join Address Field",
             "levelBestScoreText": h + "Selected Level Panel/Card/Best Score Text",
             "levelMedalsText": h + "Selected Level Panel/Card/Medals Text",
             "levelEggsText": h + "Selected Level Panel/Card/Eggs Text",
@@ -346,7 +443,7 @@ def main_menu():
                        "MiddleRight", key="settings_graphics"), quality]
 
     access_card, access_component = accessibility_panels()
-    lobby_note = "help_hint_network_text"
+    lobby_screens, lobby_overlays = lobby_panels(h)
     objects = [
         ui("Background", stretch(), [image((0.55, 0.78, 0.95, 1), "level_image_house", raycast=False)]),
         ui("Background Tint", stretch(), [image((1, 1, 1, 0.35), raycast=False)]),
@@ -373,14 +470,11 @@ def main_menu():
         ui("Game Type Panel", stretch(), [], [
             button("Single Player Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, 200), (1000, 150)),
                    [call("OnSinglePlayerTapped")], sprite="button_green", caption_key="single_player", caption_size=54),
-            ui("Host Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, 20), (1000, 150)),
-               [image((0.75, 0.75, 0.78, 1), "button_grey", sliced=(40, 40, 40, 40)),
-                {"type": "Button", "interactable": False, "onClick": []}],
-               [label("Caption", stretch(), "", 54, (1, 1, 1, 1), style="Bold", key="host_multiplayer")]),
-            ui("Join Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, -160), (1000, 150)),
-               [image((0.75, 0.75, 0.78, 1), "button_grey", sliced=(40, 40, 40, 40)),
-                {"type": "Button", "interactable": False, "onClick": []}],
-               [label("Caption", stretch(), "", 54, (1, 1, 1, 1), style="Bold", key="join_multiplayer")]),
+            button("Host Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, 20), (1000, 150)), [call("OnHostGameTapped")],
+                   sprite="button_blue", caption_key="host_multiplayer", caption_size=54),
+            button("Join Button", rect((0.5, 0.5), None, (0.5, 0.5), (0, -160), (1000, 150)), [call("OnJoinGameTapped")],
+                   sprite="button_yellow", caption_key="join_multiplayer", caption_size=54),
+            help_button(),
             back_button(),
         ], active=False),
         card("Settings Panel", (1400, 1000), settings),
@@ -400,6 +494,7 @@ def main_menu():
                text("", 28, INK, "UpperLeft", rich=True) + [{"type": "CreditsPage"}]),
             back_button(),
         ]),
+    ] + lobby_screens + [
         card("Level Menu Panel", (1300, 1000), [
             # clear of the close button and the medal total on either side, at any text size
             label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -25), (-560, 90)), "", 56, INK, style="Bold",
@@ -470,27 +565,8 @@ def main_menu():
                        sprite="button_green", caption_key="button_ok"),
             ]),
         ], active=False),
-        # The lobby's panels (the multiplayer screens fill them).
-        card("Games List Panel", (1200, 860), [
-            label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 90)), "", 50, INK, key="join_a_game"),
-            ui("Content", rect((0, 0), (1, 1), (0.5, 0.5), (0, -40), (-80, -240)), []),
-            back_button()]),
-        card("Clients List Panel", (1200, 860), [
-            label("Title", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (0, 120)), "", 44, INK, key="host_wait_for_players"),
-            ui("Content", rect((0, 0), (1, 1), (0.5, 0.5), (0, -40), (-80, -300)), []),
-            back_button()]),
-        card("Network Help Panel", (1200, 700), [
-            label("Text", stretch(40), "", 36, INK, key=lobby_note),
-            icon_button("Close Button", rect((1, 1), None, (1, 1), (-16, -16), (90, 90)),
-                        [call("toggleNetworkHelpPanel")], "icon_close")]),
-        card("Wait For Host To Start Panel", (1100, 500), [label("Text", stretch(40), "", 42, INK,
-                                                                 key="waiting_for_host_to_start")]),
-        card("Wait For Host To Setup AR Panel", (1100, 500), [label("Text", stretch(40), "", 42, INK,
-                                                                    key="waiting_for_host_to_setup_AR")]),
-        card("Host Start Blocker Panel", (1100, 500), [label("Text", stretch(40), "", 38, INK,
-                                                             key="error_client_low_version")]),
-        card("Client Connect Error Panel", (1100, 500), [label("Text", stretch(40), "", 38, INK,
-                                                               key="error_host_low_version")]),
+        # over the lobby: its help and errors
+    ] + lobby_overlays + [
         question("Egg Reset Question Panel", None, [call("resetEggHunt"), call("closeEggResetQuestion")],
                  [call("closeEggResetQuestion")], size=(1100, 620)),
         question("Quit Question Panel", None, [call("quitGame")], [call("closeQuitQuestion")], key="quit_question",
@@ -523,11 +599,12 @@ def write(path, data):
 
 def outputs():
     """The files this tool writes, relative to assets/."""
-    return ["scenes/MainMenu.json"]
+    return ["scenes/MainMenu.json", "templates/LobbyCell.json"]
 
 
 def main(argv=()):
     write(os.path.join(ASSETS, "scenes", "MainMenu.json"), main_menu())
+    write(os.path.join(ASSETS, "templates", "LobbyCell.json"), lobby_cell())
 
 
 if __name__ == "__main__":

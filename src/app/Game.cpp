@@ -1,5 +1,6 @@
 #include "app/Game.h"
 
+#include "app/MenuBot.h"
 #include "app/PlayerBot.h"
 #include "app/Systems.h"
 #include "hunt/RoundReport.h"
@@ -83,9 +84,10 @@ void prepareMatch(const Options& options) {
 GameObject* createNetworkManager(const Options& options) {
     GameObject* go = GameObject::create("Network Manager");
     auto* manager = go->addComponent<MyNetworkManager>();
+    manager->startFromCommandLine = true;
     manager->hostMatch = options.host;
-    manager->address = options.host ? options.bindAddress : *options.joinAddress;
-    manager->port = options.port;
+    manager->networkAddress = options.host ? options.bindAddress : *options.joinAddress;
+    manager->networkPort = options.port;
     manager->levelToStart = options.level.value_or("");
     manager->playersToStart = options.players;
     dontDestroyOnLoad(go);
@@ -105,6 +107,10 @@ int runGame(const Options& options) {
     const std::uint64_t seed = runSeed(options);
     Random::initState(seed);
     ArChoice::commandLineNoAr = options.noAr;
+    if (options.lanInterface) ApplicationState::lanInterfaceOverride = *options.lanInterface;
+    ApplicationState::discoveryPort = options.discoveryPort;
+    ApplicationState::gamePort = options.port;
+    if (options.bindGiven) ApplicationState::hostBindAddress = options.bindAddress;
 
     Log::info(std::string("Tovalinn AR ") + Device::appVersion() + " (" + platformKindName(options.platform) +
               (options.editor ? ", editor" : "") + (options.headless ? ", headless" : "") + ")");
@@ -156,7 +162,10 @@ int runGame(const Options& options) {
         if (window)
             Log::info("Window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
                       " (" + window->videoDriver() + "), " + renderer.description());
-        const bool match = options.host || options.joinAddress;
+        // a match from the command line, straight into the session; --via-menu goes through the lobby
+        const bool viaMenu = options.viaMenu;
+        const bool match = (options.host || options.joinAddress) && !viaMenu;
+        const bool network = match || viaMenu;
         using Clock_t = std::chrono::steady_clock::time_point;
         bool roundOver = false;
         bool matchLost = false;
@@ -171,7 +180,7 @@ int runGame(const Options& options) {
                             r.score, r.found, r.skipped, r.hints >= 0 ? (" hints=" + std::to_string(r.hints)).c_str() : "");
             std::fflush(stdout);
             roundOver = true;
-            if (options.autoplay && !match) engine.quit(0);
+            if (options.autoplay && !network) engine.quit(0);
         };
         MyNetworkManager::onMatchLost = [&](const std::string& reason) {
             // Players leave once the level is over: that ends nobody's match.
@@ -179,10 +188,13 @@ int runGame(const Options& options) {
             std::printf("MATCH LOST: %s\n", reason.c_str());
             std::fflush(stdout);
             matchLost = true;
-            if (options.autoplay) engine.quit(1);
+            // through the menus the built-in player first goes back to the menu
+            if (options.autoplay && !viaMenu) engine.quit(1);
         };
-        const std::string firstScene = match ? std::string("MainMenu") : options.level ? *options.level : options.scene;
-        if (match) {
+        const std::string firstScene = network ? std::string("MainMenu") : options.level ? *options.level : options.scene;
+        if (viaMenu) {
+            if (options.playerName) Prefs::setString(ApplicationState::PLAYER_PREFS_NAME_KEY, *options.playerName);
+        } else if (match) {
             prepareMatch(options);
         } else if (options.level) {
             prepareSinglePlayer(*options.level);
@@ -200,6 +212,19 @@ int runGame(const Options& options) {
             player->minThinkSeconds /= options.botSpeed;
             player->maxThinkSeconds /= options.botSpeed;
             dontDestroyOnLoad(bot);
+            if (viaMenu) {
+                auto* menuBot = bot->addComponent<MenuBot>();
+                menuBot->role = options.host ? MenuBot::Role::Host
+                                : options.joinFirst ? MenuBot::Role::JoinFirst
+                                                    : MenuBot::Role::JoinAddress;
+                menuBot->level = options.level.value_or("");
+                menuBot->players = options.players;
+                menuBot->targets = options.targets;
+                menuBot->address = options.joinAddress.value_or("");
+                if (options.joinAddress) menuBot->address += ":" + std::to_string(options.port);
+                menuBot->matchOver = [&] { return roundOver; };
+                menuBot->matchLost = [&] { return matchLost; };
+            }
         }
 
         using Clock = std::chrono::steady_clock;
@@ -228,7 +253,7 @@ int runGame(const Options& options) {
             const std::string drawing = engine.activeSceneName();  // a scene asked for loads after the frame
             engine.step(dt);
             ++frame;
-            if (match && options.fixedDt && !window) {
+            if (network && options.fixedDt && !window) {
                 // Copies of a match keep in step: fixed frames run at most at twice real time.
                 if (frame == 1) matchStart = Clock::now();
                 auto due = matchStart + std::chrono::duration_cast<Clock::duration>(

@@ -66,7 +66,13 @@ std::string usageText() {
            "  --port N               the match's port (default 7777; 0 with --host: any free port)\n"
            "  --name NAME            the player's name in the match\n"
            "  --players N            the host starts the level once N players (itself included) joined\n"
-           "  --targets N            targets per round in a hosted match: 5, 10, 15 or 20 (default 5)\n";
+           "  --targets N            targets per round in a hosted match: 5, 10, 15 or 20 (default 5)\n"
+           "  --lan-interface NAME   announce and look for LAN games on interface NAME, or on all of\n"
+           "                         them with 'all' (default: the LAN_INTERFACE setting, else all);\n"
+           "                         'lo' keeps every broadcast on this machine\n"
+           "  --discovery-port N     the UDP port of the LAN announcements (default 47777)\n"
+           "  --via-menu             with --autoplay: --host / --join go through the menu's screens\n"
+           "  --join-first           with --via-menu: join the first game the games list shows\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error) {
@@ -221,6 +227,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.bindAddress = v;
+            out.bindGiven = true;
         } else if (a == "--join") {
             if (!value(v)) return false;
             std::string address = v;
@@ -269,6 +276,25 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
                 return false;
             }
             out.targets = static_cast<int>(n);
+        } else if (a == "--lan-interface") {
+            if (!value(v)) return false;
+            if (v.empty() || v.size() > 15 || v.find_first_of(" /\t") != std::string::npos) {
+                error = "--lan-interface needs an interface name (like lo or eth0) or all, not '" + v + "'";
+                return false;
+            }
+            out.lanInterface = v;
+        } else if (a == "--discovery-port") {
+            if (!value(v)) return false;
+            long p;
+            if (!parseLong(v, p) || p < 1 || p > 65535) {
+                error = "--discovery-port needs a port number 1..65535, not '" + v + "'";
+                return false;
+            }
+            out.discoveryPort = static_cast<int>(p);
+        } else if (a == "--via-menu") {
+            out.viaMenu = true;
+        } else if (a == "--join-first") {
+            out.joinFirst = true;
         } else if (a == "--quality") {
             if (!value(v)) return false;
             out.quality = parseQuality(v);
@@ -293,11 +319,27 @@ bool parseOptions(const std::vector<std::string>& args, Options& out, std::strin
         error = "--host needs --level NAME (the level the match plays)";
         return false;
     }
-    if (out.joinAddress && out.level) {
+    if ((out.joinAddress || out.joinFirst) && out.level) {
         error = "--join takes the level from the host: leave out --level";
         return false;
     }
-    if (out.autoplay && !out.level && !out.joinAddress) {
+    if (out.joinFirst && (!out.viaMenu || out.host || out.joinAddress)) {
+        error = "--join-first goes with --via-menu and without --host or --join";
+        return false;
+    }
+    if (out.viaMenu && !out.autoplay) {
+        error = "--via-menu needs --autoplay (the built-in player goes through the menus)";
+        return false;
+    }
+    if (out.viaMenu && !out.host && !out.joinAddress && !out.joinFirst) {
+        error = "--via-menu needs --host, --join ADDRESS or --join-first";
+        return false;
+    }
+    if (out.viaMenu && out.host && out.port == 0) {
+        error = "--via-menu hosts on a given --port (the menu announces it)";
+        return false;
+    }
+    if (out.autoplay && !out.level && !out.joinAddress && !out.joinFirst) {
         error = "--autoplay needs --level NAME (the player starts in that level)";
         return false;
     }

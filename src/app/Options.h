@@ -45,6 +45,12 @@ struct Options {
     std::optional<std::string> playerName;    // --name NAME
     int players = 1;                          // --players N: the host starts once N have registered
     int targets = 5;                          // --targets 5|10|15|20
+    bool bindGiven = false;                   // --bind was given (else the menu binds its interface's address)
+    // finding each other on the LAN
+    std::optional<std::string> lanInterface;  // --lan-interface NAME|all: where games are announced
+    int discoveryPort = 47777;                // --discovery-port N
+    bool viaMenu = false;                     // --via-menu: --host / --join go through the menu's screens
+    bool joinFirst = false;                   // --join-first: (with --via-menu) join the first game listed
     // the simulated phone's AR (ios-sim, android-sim)
     bool noAr = false;                 // --no-ar: place the level without AR
     bool arNoWorldMap = false;         // --ar-no-worldmap: the iPhone has no ARKit 2 (no world maps)

@@ -123,6 +123,9 @@ void MainMenu::start() {
 
     Log::info("Removing old network managers");
     for (GameObject* old : GameObject::findGameObjectsWithTag("NetworkManager")) destroy(old);
+    networkManagerObject.reset();
+    networkManager.reset();
+    networkDiscovery.reset();
 
     show(selectedLevelPanel, true);
     if (selectedLevelPanel)
@@ -356,7 +359,8 @@ bool MainMenu::goBackOnePanel() {
 
 void MainMenu::update() {
     if (!Input::getKeyDown(Key::Escape)) return;
-    if (InputField* f = playerNameInputField.get(); f && (f->isFocused() || f->endedByKeyThisFrame())) return;
+    for (InputField* f : {playerNameInputField.get(), joinAddressInputField.get()})
+        if (f && (f->isFocused() || f->endedByKeyThisFrame())) return;
     if (auto* page = gameObject().getComponent<AccessibilityPanel>();
         page && (page->capturingKey() || page->tookEscapeThisFrame()))
         return;
@@ -531,6 +535,8 @@ void MainMenu::describe(ComponentDescription<MainMenu>& d) {
         .field("accessibilityPanel", &MainMenu::accessibilityPanel)
         .field("eggResetQuestionPanel", &MainMenu::eggResetQuestionPanel)
         .field("eggResetQuestionText", &MainMenu::eggResetQuestionText)
+        .field("hostAddressText", &MainMenu::hostAddressText, "the host's addresses, for joiners to type")
+        .field("joinAddressInputField", &MainMenu::joinAddressInputField, "the join-by-address field")
         .method("backToStartMenu", &MainMenu::backToStartMenu)
         .method("showGameTypeMenu", &MainMenu::showGameTypeMenu)
         .method("showSettingsMenu", &MainMenu::showSettingsMenu)
@@ -558,7 +564,23 @@ void MainMenu::describe(ComponentDescription<MainMenu>& d) {
         .method("askToQuit", &MainMenu::askToQuit)
         .method("closeQuitQuestion", &MainMenu::closeQuitQuestion)
         .method("quitGame", &MainMenu::quitGame)
-        .method("backOnePanel", &MainMenu::backOnePanel);
+        .method("backOnePanel", &MainMenu::backOnePanel)
+        .method("OnHostGameTapped", &MainMenu::OnHostGameTapped)
+        .method("OnJoinGameTapped", &MainMenu::OnJoinGameTapped)
+        .method("showClientListPanel", &MainMenu::showClientListPanel)
+        .method("showGameListPanel", &MainMenu::showGameListPanel)
+        .method("showWaitForHostToStartGame", &MainMenu::showWaitForHostToStartGame)
+        .method("showWaitForHostToSetupAR", &MainMenu::showWaitForHostToSetupAR)
+        .method("backToGamesType", &MainMenu::backToGamesType)
+        .method("addGame", &MainMenu::addGame)
+        .method("clearGamesList", &MainMenu::clearGamesList)
+        .method("addClient", &MainMenu::addClient)
+        .method("clearClientsList", &MainMenu::clearClientsList)
+        .method("joinGame", &MainMenu::joinGame)
+        .method("joinTypedAddress", &MainMenu::joinTypedAddress)
+        .method("tagetAmountSetNewValue", &MainMenu::tagetAmountSetNewValue)
+        .method("updateTargetAmountButtons", &MainMenu::updateTargetAmountButtons)
+        .method("closeConnectionError", &MainMenu::closeConnectionError);
 }
 
 } // namespace tov

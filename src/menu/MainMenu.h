@@ -5,6 +5,8 @@
 #include "menu/AdConsentDialog.h"
 #include "menu/LevelCatalogue.h"
 #include "menu/SingleLevelOption.h"
+#include "net/MyNetworkDiscovery.h"
+#include "net/MyNetworkManager.h"
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/Registry.h"
@@ -72,6 +74,13 @@ public:
     std::vector<Level> levels;
     int currentlySelectedLevel = 0;
     int levelSelectPage = 0;
+    Ref<GameObject> networkManagerObject;
+    Ref<MyNetworkManager> networkManager;
+    Ref<MyNetworkDiscovery> networkDiscovery;
+    // the lobby beyond the broadcasts (often blocked on real Wi-Fi): a host shows its addresses,
+    // a joiner can type one
+    Ref<TextLabel> hostAddressText;
+    Ref<InputField> joinAddressInputField;
 
     // --- more than the basic menu: level details, page dots, quitting, credits, questions ---
     Ref<TextLabel> levelBestScoreText;     // selected level: best score
@@ -126,6 +135,34 @@ public:
     void backOnePanel() { goBackOnePanel(); }
     /// The click most buttons play (for the menu's other components).
     void playButtonClick() { playClick(); }
+
+    // --- the multiplayer lobby (MainMenuLobby.cpp) ---
+    void OnHostGameTapped();
+    void OnJoinGameTapped();
+    void showClientListPanel();
+    void showGameListPanel();
+    void showWaitForHostToStartGame();
+    void showWaitForHostToSetupAR();
+    void backToGamesType();
+    void addGame(const std::string& name, const std::string& ip);
+    void clearGamesList();
+    void addClient(const std::string& name);
+    void clearClientsList();
+    /// Joins the host at `fromAddress` ("IP" or "IP:PORT"; without a port the game's port).
+    void joinGame(const std::string& name, const std::string& fromAddress);
+    /// The join-by-address button: joins the address typed into joinAddressInputField.
+    void joinTypedAddress();
+    void tagetAmountSetNewValue(int newValue);
+    void updateTargetAmountButtons();
+    void createNetworkManagerIfNeeded();
+    void startNetworkDiscoveryServer();
+    void startNetworkDiscoveryClient();
+    void destroyNetworkManager();
+    /// Shows clientConnectErrorPanel with the text of `messageKey`; a message already on screen
+    /// stays (the first reason is the one that counts).
+    void showConnectionError(const std::string& messageKey);
+    /// The connection-error panel's button: hides it and goes back to the game types.
+    void closeConnectionError();
 
     // --- the level catalogue ---
     void instantiateLevels();

@@ -77,6 +77,14 @@ void GameClientController::onDestroy() {
 // ----------------------------------------------------------------------------------- joining
 
 void GameClientController::registerPlayer(const std::string& name, const std::string* version) {
+    if (UIHandler::singleton && connectionToClient() != 0) {
+        // The host's level already runs: the joiner could only wait for a level set-up that never
+        // comes. It is told so, sent away and never registered; the match goes on.
+        Log::info("SERVER >> '" + name + "' joined while the level runs: telling it and sending it away");
+        targetRpc(connectionToClient(), "TargetGameAlreadyStarted", {str("lobby_game_already_started")});
+        if (MyNetworkManager* manager = MyNetworkManager::current.get()) manager->refuseConnection(connectionToClient());
+        return;
+    }
     Log::info("GameClientController IS SERVER");
     if (!serverGameController) {
         serverGameController = this;
@@ -126,7 +134,12 @@ void GameClientController::TargetSetIdentity(const std::string&, const std::stri
 void GameClientController::RpcClientAdded(const std::string& clientName) {
     Log::info("CLIENT >> player added: '" + clientName + "'");
     if (isLocalPlayer()) Log::info("CLIENTTTT >> NEW CLIENT VERSION: " + myAppVersion);
-    // The lobby's player list (MainMenu.addClient) comes with the lobby screens.
+    if (MainMenu* menu = MainMenu::singleton.get()) menu->addClient(clientName);
+}
+
+void GameClientController::TargetGameAlreadyStarted(const std::string& messageKey) {
+    Log::warning("CLIENT >> the host's game already runs: " + messageKey);
+    if (MainMenu* menu = MainMenu::singleton.get()) menu->showConnectionError(messageKey);
 }
 
 std::string GameClientController::getNetworkId() const { return "CXN_" + std::to_string(connectionToClient()); }
@@ -139,7 +152,7 @@ void GameClientController::tellPlayersGameHasStarted() {
 
 void GameClientController::RpcGameHasStarted() {
     if (ApplicationState::mode != ApplicationMode::NETWORK_CLIENT) return;
-    // The menu's wait-for-host panel (MainMenu.showWaitForHostToSetupAR) comes with the lobby screens.
+    if (MainMenu* menu = MainMenu::singleton.get()) menu->showWaitForHostToSetupAR();
     Log::info("localPlayerIdentity for " + ApplicationState::playerName + " is now " + ApplicationState::localPlayerIdentity);
 }
 
@@ -461,6 +474,7 @@ void GameClientController::describe(ComponentDescription<GameClientController>& 
         .method("RpcVotedForSkip", &GameClientController::RpcVotedForSkip)
         .method("RpcSkipTarget", &GameClientController::RpcSkipTarget)
         .method("TargetSetIdentity", &GameClientController::TargetSetIdentity)
+        .method("TargetGameAlreadyStarted", &GameClientController::TargetGameAlreadyStarted)
         .method("sendReadyFlag", &GameClientController::sendReadyFlag)
         .method("leaveGame", &GameClientController::leaveGame)
         .method("callRestartOnServer", &GameClientController::callRestartOnServer)

@@ -86,6 +86,8 @@ public:
     void RpcSkipTarget();
     // --- targeted remote call (run on the owner's copy) ---
     void TargetSetIdentity(const std::string& clientName, const std::string& cxnId);
+    /// The host's level already runs: this joiner is sent away (the text key says why).
+    void TargetGameAlreadyStarted(const std::string& messageKey);
 
     // --- local entry points ---
     void sendReadyFlag() override;

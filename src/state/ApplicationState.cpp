@@ -1,6 +1,7 @@
 #include "state/ApplicationState.h"
 
 #include "platform/Log.h"
+#include "platform/Prefs.h"
 #include "state/StringTables.h"
 
 namespace tov {
@@ -39,6 +40,12 @@ std::map<std::string, std::string> detail::buildStringTable(SelectedLanguage lan
     case SelectedLanguage::PORTUGUESE: return tableFrom(portugueseStringEntries(), portugueseAddedEntries());
     default: return tableFrom(englishStringEntries(), englishAddedEntries());
     }
+}
+
+std::string ApplicationState::lanInterface() {
+    if (!lanInterfaceOverride.empty()) return lanInterfaceOverride;
+    std::string stored = Prefs::getString(PLAYER_PREFS_LAN_INTERFACE, "");
+    return stored.empty() ? std::string("all") : stored;
 }
 
 void ApplicationState::setGameLanguage(SelectedLanguage value) {

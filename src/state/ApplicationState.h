@@ -68,6 +68,17 @@ public:
     static inline const std::string PLAYER_PREFS_REDUCED_MOTION = "REDUCED_MOTION";
     static inline const std::string PLAYER_PREFS_HIGH_CONTRAST = "HIGH_CONTRAST";
     static inline const std::string PLAYER_PREFS_KEY_BINDING_PREFIX = "KEY_BINDING_";
+    // where LAN games are announced: "all" (every IPv4 interface, absent = all) or one interface's
+    // name ("lo" keeps the broadcasts on this machine)
+    static inline const std::string PLAYER_PREFS_LAN_INTERFACE = "LAN_INTERFACE";
+
+    // --- this run's LAN settings (command-line flags) ---
+    static inline std::string lanInterfaceOverride;       // --lan-interface; empty: the stored setting
+    static inline std::int32_t discoveryPort = 47777;     // --discovery-port: where announcements go
+    static inline std::int32_t gamePort = 7777;           // --port: where a hosted game listens
+    static inline std::string hostBindAddress;            // --bind; empty: the announcing interface's address
+    /// The interface LAN games are announced on: the flag, else the stored setting, else "all".
+    static std::string lanInterface();
 
     // --- interface texts ---
     static inline const StringTable englishStrings = detail::buildStringTable(SelectedLanguage::ENGLISH);

@@ -419,6 +419,15 @@ const std::vector<std::string>& addedStringKeys() {
         "help_key_escape",
         "help_touch",
         "help_gamepad",
+        "lobby_connection_lost",
+        "lobby_game_already_started",
+        "lobby_host_failed",
+        "lobby_address_invalid",
+        "lobby_your_address",
+        "lobby_join_by_address",
+        "lobby_button_join",
+        "lobby_choose_level",
+        "lobby_looking_for_games",
     };
     return keys;
 }
@@ -504,6 +513,15 @@ const std::vector<StringEntry>& englishAddedEntries() {
         {"help_key_escape", "Back / leave"},
         {"help_touch", "Touch: tap selects · one finger slides · two fingers raise and lower · pinch zooms · twist turns"},
         {"help_gamepad", "Gamepad: left stick slides · right stick turns (left, right) and zooms (up, down) · A selects at the centre · Y hint · B back"},
+        {"lobby_connection_lost", "The connection to the host was lost.\nPlease look for the game again."},
+        {"lobby_game_already_started", "This game has already started.\nPlease wait for the next one or join another game."},
+        {"lobby_host_failed", "The game could not be hosted: the network is not available.\nPlease check your Wi-Fi and try again."},
+        {"lobby_address_invalid", "That is not an address.\nType it like 192.168.1.20, as the host's screen shows it."},
+        {"lobby_your_address", "Others can join at: $"},
+        {"lobby_join_by_address", "Not listed? Type the address the host's screen shows:"},
+        {"lobby_button_join", "JOIN"},
+        {"lobby_choose_level", "CHOOSE LEVEL"},
+        {"lobby_looking_for_games", "Looking for games on your network..."},
     };
     return entries;
 }
@@ -589,6 +607,15 @@ const std::vector<StringEntry>& germanAddedEntries() {
         {"help_key_escape", "Zurück / verlassen"},
         {"help_touch", "Berühren: Tippen wählt aus · ein Finger schiebt · zwei Finger heben und senken · Zusammenziehen zoomt · Drehen dreht"},
         {"help_gamepad", "Gamepad: linker Stick schiebt · rechter Stick dreht (links, rechts) und zoomt (hoch, runter) · A wählt in der Mitte aus · Y Tipp · B zurück"},
+        {"lobby_connection_lost", "Die Verbindung zum Host ist abgebrochen.\nBitte suche das Spiel erneut."},
+        {"lobby_game_already_started", "Dieses Spiel hat schon begonnen.\nWarte auf das nächste oder tritt einem anderen Spiel bei."},
+        {"lobby_host_failed", "Das Spiel konnte nicht gehostet werden: das Netzwerk ist nicht verfügbar.\nBitte prüfe dein WLAN und versuche es erneut."},
+        {"lobby_address_invalid", "Das ist keine Adresse.\nGib sie so ein, wie der Bildschirm des Hosts sie zeigt, z. B. 192.168.1.20."},
+        {"lobby_your_address", "Andere können beitreten unter: $"},
+        {"lobby_join_by_address", "Nicht dabei? Gib die Adresse vom Bildschirm des Hosts ein:"},
+        {"lobby_button_join", "BEITRETEN"},
+        {"lobby_choose_level", "LEVEL WÄHLEN"},
+        {"lobby_looking_for_games", "Suche nach Spielen in deinem Netzwerk..."},
     };
     return entries;
 }
@@ -674,6 +701,15 @@ const std::vector<StringEntry>& portugueseAddedEntries() {
         {"help_key_escape", "Voltar / sair"},
         {"help_touch", "Toque: tocar seleciona · um dedo desliza · dois dedos sobem e descem · pinça aproxima · girar gira"},
         {"help_gamepad", "Controle: alavanca esquerda desliza · alavanca direita gira (esquerda, direita) e aproxima (cima, baixo) · A seleciona no centro · Y dica · B voltar"},
+        {"lobby_connection_lost", "A conexão com o anfitrião foi perdida.\nProcure o jogo novamente."},
+        {"lobby_game_already_started", "Este jogo já começou.\nAguarde o próximo ou entre em outro jogo."},
+        {"lobby_host_failed", "Não foi possível hospedar o jogo: a rede não está disponível.\nVerifique o seu Wi-Fi e tente novamente."},
+        {"lobby_address_invalid", "Isso não é um endereço.\nDigite-o como a tela do anfitrião mostra, por exemplo 192.168.1.20."},
+        {"lobby_your_address", "Outros podem entrar em: $"},
+        {"lobby_join_by_address", "Não aparece? Digite o endereço que a tela do anfitrião mostra:"},
+        {"lobby_button_join", "ENTRAR"},
+        {"lobby_choose_level", "ESCOLHER NÍVEL"},
+        {"lobby_looking_for_games", "Procurando jogos na sua rede..."},
     };
     return entries;
 }

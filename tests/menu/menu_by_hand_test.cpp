@@ -150,20 +150,23 @@ TEST_F(MenuByHand, EscapeLeavesEveryPageForTheOneItCameFrom) {
         EXPECT_FALSE(shown(menu().creditsPanel));
     }
 
-    // a lobby list goes back by its own back button
-    menu().gamesListPanel->setActive(true);
-    menu().startMenuPanel->setActive(false);
-    steps(1);
-    key(Key::Escape);
-    EXPECT_FALSE(shown(menu().gamesListPanel));
-    EXPECT_TRUE(shown(menu().startMenuPanel));
+    // a lobby list and a lobby notice go back to the game types by their own back buttons
+    for (GameObject* lobby : {menu().gamesListPanel.get(), menu().waitForHostToStartGamePanel.get()}) {
+        SCOPED_TRACE(lobby->name);
+        lobby->setActive(true);
+        menu().startMenuPanel->setActive(false);
+        steps(1);
+        key(Key::Escape);
+        EXPECT_FALSE(lobby->activeSelf());
+        EXPECT_TRUE(shown(menu().gameTypePanel));
+        menu().gameTypePanel->setActive(false);
+    }
 
-    // a notice without a way back keeps Escape: nothing below it moves
-    menu().startMenuPanel->setActive(false);
-    menu().waitForHostToStartGamePanel->setActive(true);
+    // a card without a way back keeps Escape: nothing below it moves
+    menu().adConsentDialog->gameObject().setActive(true);
     steps(1);
     key(Key::Escape);
-    EXPECT_TRUE(shown(menu().waitForHostToStartGamePanel));
+    EXPECT_TRUE(menu().adConsentDialog->gameObject().activeSelf());
     EXPECT_FALSE(shown(menu().quitQuestionPanel));
 }
 

@@ -76,6 +76,22 @@ bool DiscoveryService::fail(std::string reason) {
     return false;
 }
 
+std::vector<InterfaceAddress> interfaceAddresses(const std::string& interfaceName) {
+    if (interfaceName == "lo") return {{"lo", "127.0.0.1", true}};
+    const bool all = interfaceName == "all";
+    std::vector<InterfaceAddress> out;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return out;
+    for (const ifaddrs* i = list; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+        if (!all && interfaceName != i->ifa_name) continue;
+        const auto* a = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        out.push_back({i->ifa_name, dotted(a->sin_addr), (i->ifa_flags & IFF_LOOPBACK) != 0});
+    }
+    ::freeifaddrs(list);
+    return out;
+}
+
 std::vector<std::string> DiscoveryService::broadcastTargets() const {
     if (config_.interfaceName == "lo") return {LOOPBACK_BROADCAST};
     const bool all = config_.interfaceName == "all";

@@ -80,6 +80,16 @@ struct DiscoveryStats {
     std::uint64_t reported = 0;    // callback calls
 };
 
+/// One IPv4 address of this machine.
+struct InterfaceAddress {
+    std::string interfaceName;  // "eth0"
+    std::string address;        // dotted, "10.0.0.7"
+    bool loopback = false;
+};
+/// The IPv4 addresses of the interfaces that are up: those of `interfaceName` ("all": every
+/// interface; "lo": 127.0.0.1), in the system's order.
+std::vector<InterfaceAddress> interfaceAddresses(const std::string& interfaceName = "all");
+
 class DiscoveryService {
 public:
     using Callback = std::function<void(const DiscoveredHost&)>;

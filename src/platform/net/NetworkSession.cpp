@@ -15,13 +15,17 @@ namespace tov {
 
 namespace {
 
+bool enetUp = false;
+int enetGeneration = 0;
+
 bool enetReady() {
-    static const bool ok = [] {
-        if (enet_initialize() != 0) return false;
-        std::atexit(enet_deinitialize);
-        return true;
-    }();
-    return ok;
+    if (enetUp) return true;
+    if (enet_initialize() != 0) return false;
+    static const bool atExit = [] { return std::atexit([] { if (enetUp) enet_deinitialize(); }) == 0; }();
+    (void)atExit;
+    enetUp = true;
+    ++enetGeneration;
+    return true;
 }
 
 NetworkSession* sessionOf(const Component&) { return Engine::current() ? Engine::current()->find<NetworkSession>() : nullptr; }
@@ -252,6 +256,22 @@ void NetworkSession::stop() {
     clientConnected_ = false;
     localConnectPending_ = false;
     localConnection_ = -1;
+}
+
+void NetworkSession::restartTransport() {
+    if (enetUp) {
+        enet_deinitialize();
+        enetUp = false;
+    }
+    if (!enetReady()) Log::error("The network could not start again (ENet)");
+}
+
+int NetworkSession::transportGeneration() { return enetGeneration; }
+
+void NetworkSession::disconnect(int connection) {
+    auto it = impl_->peers.find(connection);
+    if (!isServer() || it == impl_->peers.end()) return;
+    enet_peer_disconnect_later(it->second.peer, 0);
 }
 
 std::vector<int> NetworkSession::remoteConnections() const {

@@ -102,6 +102,14 @@ public:
     /// Ends the session: the host with its client, or the client. Player objects are destroyed.
     void stop();
 
+    /// On the host: ends one remote client's connection once what is queued for it has gone out;
+    /// the disconnect event follows as for any lost connection.
+    void disconnect(int connection);
+    /// Shuts the transport down and starts it afresh (sessions must have been stopped).
+    static void restartTransport();
+    /// Counts the transport's starts: a restart gives a new number.
+    static int transportGeneration();
+
     bool active() const { return mode_ != Mode::Off; }
     bool isServer() const { return mode_ == Mode::Host; }
     bool isClient() const { return mode_ != Mode::Off; }
