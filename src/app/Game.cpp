@@ -253,8 +253,9 @@ int runGame(const Options& options) {
             const std::string drawing = engine.activeSceneName();  // a scene asked for loads after the frame
             engine.step(dt);
             ++frame;
-            if (network && options.fixedDt && !window) {
-                // Copies of a match keep in step: fixed frames run at most at twice real time.
+            if (network && options.fixedDt) {
+                // Copies of a match keep in step: fixed frames run at most at twice real time (two
+                // windowed copies running flat out on a busy machine lost their connection).
                 if (frame == 1) matchStart = Clock::now();
                 auto due = matchStart + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(frame * static_cast<double>(dt) / kMatchPace));
