@@ -219,7 +219,7 @@ class ClientPlacement : public ArLevelFixture {
 protected:
     /// A client's level on an iPhone that received `bytes` and the host's placement.
     void clientLevel(std::vector<std::uint8_t> bytes, Vec3 center = {0.3f, -0.5f, 1.2f},
-                     Quat rotation = angleAxis(35.f, vecUp()), float scale = 0.25f) {
+                     Quat rotation = angleAxis(35.f, vecUp()), float scale = 0.25f, bool worldMaps = true) {
         ApplicationState::mode = ApplicationMode::NETWORK_CLIENT;
         ApplicationState::receivedWorldMapData = std::move(bytes);
         ApplicationState::receivedLevelCenter = center;
@@ -228,6 +228,7 @@ protected:
         ApplicationState::receivedAnchorId = "HOST-ANCHOR";
         ar::SimulatedDeviceConfig device;
         device.seed = 2;
+        device.worldMapsSupported = worldMaps;
         boot(PlatformKind::IosSim, false, device, {1.2f, 0.2f, 0.8f});
     }
     LevelInitializerIOS& ios() { return *placement<LevelInitializerIOS>(); }
@@ -326,6 +327,23 @@ TEST_F(ClientPlacement, ARelocalisingClientIgnoresTapsAndStandsTheLevelWhereTheH
     const Vec3 placed = root->transform().position();
     tap(tableOnScreen());
     expectNear(root->transform().position(), placed, 0.f);
+}
+
+TEST_F(ClientPlacement, AnIPhoneWithoutWorldMapsTapsWhateverTheHostSent) {
+    ar::WorldMap map;
+    map.anchors.push_back({"HOST-ANCHOR", {{0.f, -0.65f, -1.8f}, quatIdentity()}, {0.f, 0.f, 0.f}, {1.2f, 0.f, 0.8f}});
+    map.points = {{1.f, 2.f, 3.f}, {-1.f, 0.f, 0.5f}};
+    LogCapture log;
+    clientLevel(map.serialize(), {0.3f, -0.5f, 1.2f}, angleAxis(35.f, vecUp()), 0.25f, false);
+    run(1.05f);  // the reset 1 s in
+    EXPECT_TRUE(ios().dontUseRelocation);
+    EXPECT_TRUE(ios().worldReady) << "no mapping to wait for";
+    EXPECT_FALSE(log.contains("Loading ARWorldMap"));
+    run(3.f);  // the table's plane found
+    tap(tableOnScreen());
+    ASSERT_TRUE(ios().levelPlaced);
+    EXPECT_TRUE(log.contains("USING ANCHOR WITH ID"));
+    EXPECT_FALSE(log.has(LogLevel::Info, "RECEIVED ANCHOR ID HOST-ANCHOR"));
 }
 
 // ----------------------------------------------------------------------------------- the buttons
