@@ -235,7 +235,7 @@ int runGame(const Options& options) {
         bool screenshotFailed = false;
         // the frame before the level's first; a level or scene started directly starts at once
         std::optional<long> levelStartFrame;
-        if (!match) levelStartFrame = 0;
+        if (!network) levelStartFrame = 0;
         const std::optional<long> frameLimit = options.frames ? options.frames
                                                : options.autoplay ? std::optional<long>(kAutoplayFrameCap)
                                                                   : std::nullopt;
