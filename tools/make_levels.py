@@ -3,9 +3,9 @@
 
 Run from the repository root:  python3 tools/make_levels.py
 The levels are those of the catalogue (assets/levels/catalogue.json, read by tools/catalogue.py):
-one scene per catalogue entry, named by its "scene".
-Every level is built from the engine's primitives (cube, sphere, cylinder, cone, capsule, plane);
-the generated files are committed, and this script is their source.
+one scene per catalogue entry, named by its "scene". GARDENING (scene "House") is laid out below
+from the engine's primitives and a few models of the kit; every other level has its own module in
+tools/levels/. The generated files are committed, and these scripts are their source.
 """
 
 import json
@@ -348,13 +348,18 @@ def person(name, path, shirt, trousers, skin=(0.98, 0.8, 0.65), hair=(0.35, 0.2,
     ], children=parts)
 
 
-def path(name, points, waits=None):
+def path(name, points, waits=None, speeds=None, snap=()):
     waits = waits or {}
+    speeds = speeds or {}
     kids = []
     for i, p in enumerate(points):
         comp = {"type": "Waypoint"}
         if i in waits:
             comp["waitAtThisPoint"] = waits[i]
+        if i in speeds:
+            comp["changeSpeedAtThisPoint"] = speeds[i]
+        if i in snap:
+            comp["instantY_Adjustment"] = True
         kids.append(obj("Waypoint %d" % i, p, components=[comp]))
     return obj(name, (0, 0, 0), children=kids)
 
@@ -401,7 +406,67 @@ def house_movers():
             prim("Beak", "cube", (0, 0.62, 0.42), (0.2, 0.08, 0.15), (1.0, 0.5, 0.1)),
         ], extra=[camera_offset(offset=(0, 0.8, -1.5), angles=(28, 0, 0))]),  # far enough back to show it whole
     ]))
+    # a duck waddling round the east lawn, and a wood pigeon circling over the garden
+    duck_walk = [(12.6, 0, 3.5), (15.0, 0, 5.5), (14.5, 0, 9.0), (12.8, 0, 9.5)]
+    m.append(path("Path Mother Duck", duck_walk, waits={0: 2.0, 2: 3.0}, speeds={1: 0.012, 3: 0.02}))
+    m.append(kit_mover("Mother Duck", "duck", duck_walk[0], "Path Mother Duck", 0.02))
+    pigeon = [(10.0 * math.cos(a), 7.0, 10.0 * math.sin(a)) for a in [i * math.pi / 5 for i in range(10)]]
+    m.append(path("Path Wood Pigeon", pigeon, snap={0}))
+    m.append(kit_mover("Wood Pigeon", "crow", pigeon[0], "Path Wood Pigeon", 0.05, tint=(0.8, 0.8, 0.85), lookahead=0.0))
     return m
+
+
+def kit_mover(name, model, start, path_name, speed, tint=None, lookahead=1.0):
+    from levels.common import model_box, model_renderer
+    c, s = model_box(model)
+    return obj(name, start, components=[model_renderer(model, tint), box_collider(c, s),
+                                        {"type": "MoveAlongPath", "path": MOVING + path_name, "speed": speed,
+                                         "lookAheadDistanceFactor": lookahead}])
+
+
+def house_decoys():
+    """Garden things that are no target, among which the targets hide."""
+    from levels.common import model_renderer
+    out = []
+
+    def d(model, pos, rot=0.0, tint=None, scale=None):
+        out.append(obj("%s %d" % (model.replace("_", " ").title(), len(out) + 1), pos, rot=(0, rot, 0) if rot else None,
+                       scale=scale, components=[model_renderer(model, tint)]))
+    for i, (x, z) in enumerate([(-18.3, 12), (-18.3, 0.5), (-18.3, -6.5), (18.3, 9.5), (18.3, -11.5), (6, 18.3), (-6, 18.3),
+                                (-3, -18.3), (7.5, -18.3), (-18.3, -14), (-18.3, -2.5), (15.5, 18.3)]):
+        d("bush", (x, 0, z), i * 37)
+    for i, (x, z) in enumerate([(-12, -18), (14.0, -18.3), (18.3, 5), (-18.3, 16)]):
+        d("pine", (x, 0, z), i * 20, scale=0.8)
+    for i, (x, z) in enumerate([(18.3, 16), (-8, -17.5)]):
+        d("birch", (x, 0, z), i * 50)
+    for i, (x, z) in enumerate([(2.6, -10.2), (2.6, -9.2), (-0.3, -8.4), (13.6, -11.8), (-2.9, 18.8), (4.2, 18.8),
+                                (-12.8, -6.8), (-0.5, -6.2)]):
+        d("flower_pot", (x, 0, z), 0, (0.6, 0.7, 1.0))
+    for i, (x, z) in enumerate([(-11.2, 16.6), (-8.8, 16.5), (-10.5, 17.3), (-9.3, 15.3)]):
+        d("pumpkin", (x, 0, z), i * 60, (0.55, 0.9, 0.45))  # marrows round the prize pumpkin
+    for i, (x, y, z) in enumerate([(14.8, 0, -12.5), (14.8, 0, -11.6), (14.8, 0.7, -12.05), (-11.8, 0, -13.0), (-11.8, 0, -12.1)]):
+        d("crate", (x, y, z), i * 15)
+    for i, (x, z) in enumerate([(-11.8, -10.0), (-11.9, -8.8), (14.6, -14.8)]):
+        d("barrel", (x, 0, z), i * 40)
+    d("table", (6.5, 0, -8.5))
+    for i, (x, z, r) in enumerate([(5.7, -8.5, 90), (7.3, -8.5, -90), (6.5, -9.3, 0), (6.5, -7.7, 180)]):
+        d("chair", (x, 0, z), r)
+    for i, (x, z) in enumerate([(-2.0, 15.5), (-2.6, 8.0), (5.5, -5.5), (-7.0, -1.5), (9.5, -1.2)]):
+        d("lamp_post", (x, 0, z))
+    for i, (x, z) in enumerate([(10.4, 7.0), (5.6, 7.0), (8.0, 4.0)]):
+        d("duck", (x, 0.02, z), i * 120)
+    for i, x in enumerate((-12.6, -10.7, -8.8)):
+        d("fence", (x, 0, 14.6))
+    for i, x in enumerate((-11.6, -9.7)):
+        d("fence", (x, 0, 9.4))
+    d("trash_can", (15.0, 0, -6.5))
+    d("trash_can", (-12.2, 0, -14.8))
+    d("bicycle", (-0.5, 0, -10.5), 0, (0.6, 0.7, 1.0))
+    d("sign_post", (-4.5, 0, 18.5), 180)
+    for i, (x, z) in enumerate([(-17.0, 9.5), (-18.4, 7.6), (-4.0, -16.5)]):
+        d("bamboo", (x, 0, z), i * 70)
+    d("cherry_blossom", (-5.5, 0, 15.5), 30)
+    return obj("Props", (0, 0, 0), children=out)
 
 
 def house_ambient():
@@ -443,7 +508,7 @@ def house_ambient():
 def house():
     targets = house_targets()
     eggs, bunny, controller = house_eggs()
-    root = level_root(ROOT_NAME, "Targets", targets, house_scenery() + eggs + [bunny], music="music_garden",
+    root = level_root(ROOT_NAME, "Targets", targets, house_scenery() + [house_decoys()] + eggs + [bunny], music="music_garden",
                       moving=house_movers() + house_ambient())
     settings = root["components"][0]
     settings["targetList"].append(MOVING + "Pond Float/Rubber Duck")
@@ -456,357 +521,18 @@ def house():
 
 
 
-# ----------------------------------------------------------------------------- the other levels
-# Smaller dioramas built from a shared kit of props, themed per level. They play full rounds;
-# their root objects are named "<level> (simple level)" until each gets a hand-made layout.
+# ----------------------------------------------------------------------------- the catalogue
 
-def snowman(name, pos):
-    return target(name, pos, [
-        prim("Bottom", "sphere", (0, 0.5, 0), (1.0, 1.0, 1.0), WHITE),
-        prim("Middle", "sphere", (0, 1.25, 0), (0.7, 0.7, 0.7), WHITE),
-        prim("Head", "sphere", (0, 1.8, 0), (0.5, 0.5, 0.5), WHITE),
-        prim("Nose", "cone", (0, 1.8, 0.3), (0.08, 0.3, 0.08), (1.0, 0.5, 0.1), rot=(90, 0, 0)),
-        prim("Hat", "cylinder", (0, 2.15, 0), (0.35, 0.15, 0.35), (0.1, 0.1, 0.1)),
-        prim("Scarf", "cylinder", (0, 1.55, 0), (0.55, 0.05, 0.55), (0.85, 0.1, 0.15)),
-    ])
-
-
-def present(name, pos, col, ribbon=(1.0, 0.85, 0.2)):
-    return target(name, pos, [
-        prim("Box", "cube", (0, 0.4, 0), (0.8, 0.8, 0.8), col, smooth=False),
-        prim("Ribbon X", "cube", (0, 0.4, 0), (0.84, 0.82, 0.15), ribbon, smooth=False),
-        prim("Ribbon Z", "cube", (0, 0.4, 0), (0.15, 0.82, 0.84), ribbon, smooth=False),
-        prim("Bow", "sphere", (0, 0.85, 0), (0.3, 0.15, 0.3), ribbon),
-    ])
-
-
-def candy_cane(name, pos):
-    parts = []
-    for i in range(6):
-        parts.append(prim("Stick %d" % i, "cylinder", (0, 0.15 + i * 0.25, 0), (0.16, 0.125, 0.16),
-                          (0.9, 0.1, 0.15) if i % 2 else WHITE))
-    parts.append(prim("Hook", "capsule", (0.18, 1.62, 0), (0.14, 0.15, 0.14), (0.9, 0.1, 0.15), rot=(0, 0, 70)))
-    return target(name, pos, parts)
-
-
-def ghost(name, pos):
-    return target(name, pos, [
-        prim("Body", "capsule", (0, 0.9, 0), (0.8, 0.7, 0.8), (0.95, 0.95, 1.0)),
-        prim("Eye L", "sphere", (-0.15, 1.25, 0.36), (0.12, 0.16, 0.06), (0.05, 0.05, 0.05)),
-        prim("Eye R", "sphere", (0.15, 1.25, 0.36), (0.12, 0.16, 0.06), (0.05, 0.05, 0.05)),
-    ])
-
-
-def tombstone(name, pos, col=STONE):
-    return target(name, pos, [
-        prim("Stone", "cube", (0, 0.55, 0), (0.8, 1.1, 0.25), col, smooth=False),
-        prim("Top", "cylinder", (0, 1.1, 0), (0.8, 0.125, 0.8), col, rot=(90, 0, 0)),
-    ])
-
-
-def cauldron(name, pos):
-    return target(name, pos, [
-        prim("Pot", "sphere", (0, 0.5, 0), (1.0, 0.8, 1.0), (0.12, 0.12, 0.14)),
-        prim("Brew", "cylinder", (0, 0.82, 0), (0.75, 0.03, 0.75), (0.4, 0.95, 0.3)),
-        prim("Bubble", "sphere", (0.15, 0.9, 0.1), (0.18, 0.18, 0.18), (0.5, 1.0, 0.4)),
-    ])
-
-
-def chest(name, pos):
-    return target(name, pos, [
-        prim("Base", "cube", (0, 0.3, 0), (1.0, 0.6, 0.65), WOOD, smooth=False),
-        prim("Lid", "cylinder", (0, 0.6, 0), (0.65, 0.5, 0.65), DARK_WOOD, rot=(0, 0, 90)),
-        prim("Lock", "cube", (0, 0.5, 0.34), (0.15, 0.2, 0.05), (1.0, 0.8, 0.2)),
-        prim("Gold", "sphere", (0, 0.72, 0.1), (0.5, 0.15, 0.3), (1.0, 0.85, 0.2)),
-    ])
-
-
-def barrel(name, pos, col=WOOD):
-    return target(name, pos, [
-        prim("Barrel", "cylinder", (0, 0.5, 0), (0.7, 0.5, 0.7), col),
-        prim("Hoop Top", "cylinder", (0, 0.8, 0), (0.72, 0.04, 0.72), (0.3, 0.3, 0.3)),
-        prim("Hoop Low", "cylinder", (0, 0.2, 0), (0.72, 0.04, 0.72), (0.3, 0.3, 0.3)),
-    ])
-
-
-def anchor(name, pos):
-    col = (0.25, 0.25, 0.3)
-    return target(name, pos, [
-        prim("Shank", "cube", (0, 0.8, 0), (0.15, 1.4, 0.15), col),
-        prim("Stock", "cube", (0, 1.4, 0), (0.7, 0.12, 0.12), col),
-        prim("Ring", "cylinder", (0, 1.6, 0), (0.3, 0.03, 0.3), col, rot=(90, 0, 0)),
-        prim("Arm L", "cube", (-0.3, 0.25, 0), (0.6, 0.12, 0.12), col, rot=(0, 0, 35)),
-        prim("Arm R", "cube", (0.3, 0.25, 0), (0.6, 0.12, 0.12), col, rot=(0, 0, -35)),
-    ])
-
-
-def cactus(name, pos):
-    g = (0.3, 0.6, 0.3)
-    return target(name, pos, [
-        prim("Trunk", "capsule", (0, 1.0, 0), (0.45, 1.0, 0.45), g),
-        prim("Arm L", "capsule", (-0.45, 1.2, 0), (0.25, 0.35, 0.25), g),
-        prim("Arm R", "capsule", (0.45, 1.5, 0), (0.25, 0.3, 0.25), g),
-        prim("Flower", "sphere", (0, 2.05, 0), (0.2, 0.15, 0.2), (1.0, 0.4, 0.6)),
-    ])
-
-
-def lantern(name, pos, col=(0.95, 0.25, 0.2)):
-    return target(name, pos, [
-        prim("Pole", "cylinder", (0, 0.9, 0), (0.08, 0.9, 0.08), DARK_WOOD),
-        prim("Lamp", "sphere", (0, 1.9, 0), (0.55, 0.7, 0.55), col),
-        prim("Cap", "cylinder", (0, 2.28, 0), (0.4, 0.04, 0.4), (0.15, 0.12, 0.1)),
-    ])
-
-
-def car(name, pos, col, rot=None):
-    return target(name, pos, [
-        prim("Body", "cube", (0, 0.5, 0), (1.2, 0.5, 2.2), col, smooth=False),
-        prim("Cabin", "cube", (0, 0.95, -0.1), (1.0, 0.45, 1.1), (0.75, 0.88, 0.95), smooth=False),
-        prim("Wheel FL", "cylinder", (-0.62, 0.28, 0.7), (0.5, 0.08, 0.5), (0.1, 0.1, 0.1), rot=(0, 0, 90)),
-        prim("Wheel FR", "cylinder", (0.62, 0.28, 0.7), (0.5, 0.08, 0.5), (0.1, 0.1, 0.1), rot=(0, 0, 90)),
-        prim("Wheel BL", "cylinder", (-0.62, 0.28, -0.7), (0.5, 0.08, 0.5), (0.1, 0.1, 0.1), rot=(0, 0, 90)),
-        prim("Wheel BR", "cylinder", (0.62, 0.28, -0.7), (0.5, 0.08, 0.5), (0.1, 0.1, 0.1), rot=(0, 0, 90)),
-    ], rot=rot)
-
-
-def hydrant(name, pos):
-    r = (0.9, 0.15, 0.1)
-    return target(name, pos, [
-        prim("Body", "cylinder", (0, 0.4, 0), (0.35, 0.4, 0.35), r),
-        prim("Cap", "sphere", (0, 0.85, 0), (0.35, 0.25, 0.35), r),
-        prim("Side", "cylinder", (0, 0.5, 0), (0.14, 0.3, 0.14), r, rot=(0, 0, 90)),
-    ])
-
-
-def street_lamp(name, pos):
-    col = (0.2, 0.22, 0.25)
-    return target(name, pos, [
-        prim("Post", "cylinder", (0, 1.5, 0), (0.12, 1.5, 0.12), col),
-        prim("Arm", "cube", (0.3, 2.95, 0), (0.7, 0.08, 0.08), col),
-        prim("Lamp", "sphere", (0.6, 2.8, 0), (0.35, 0.3, 0.35), (1.0, 0.95, 0.6)),
-    ])
-
-
-def umbrella(name, pos, col):
-    return target(name, pos, [
-        prim("Pole", "cylinder", (0, 1.0, 0), (0.06, 1.0, 0.06), WHITE),
-        prim("Shade", "cone", (0, 2.1, 0), (2.0, 0.5, 2.0), col),
-    ])
-
-
-def kite(name, pos, col):
-    return target(name, pos, [
-        prim("Sail", "cube", (0, 0, 0), (0.9, 0.9, 0.06), col, rot=(0, 0, 45), smooth=False),
-        prim("Tail", "cube", (0, -0.9, 0), (0.05, 1.0, 0.05), WHITE),
-    ])
-
-
-def star(name, pos, col=(1.0, 0.85, 0.2)):
-    return target(name, pos, [
-        prim("Point A", "cone", (0, 0.3, 0), (0.3, 0.6, 0.12), col),
-        prim("Point B", "cone", (0, -0.3, 0), (0.3, 0.6, 0.12), col, rot=(0, 0, 180)),
-        prim("Point C", "cone", (0.3, 0, 0), (0.3, 0.6, 0.12), col, rot=(0, 0, -90)),
-        prim("Point D", "cone", (-0.3, 0, 0), (0.3, 0.6, 0.12), col, rot=(0, 0, 90)),
-        prim("Core", "sphere", (0, 0, 0), (0.35, 0.35, 0.2), col),
-    ])
-
-
-def pine(name, pos, col=(0.15, 0.45, 0.25), snow=False):
-    parts = [prim("Trunk", "cylinder", (0, 0.5, 0), (0.4, 0.5, 0.4), DARK_WOOD)]
-    for i, (y, s) in enumerate(((1.4, 2.6), (2.4, 2.0), (3.3, 1.4))):
-        parts.append(prim("Tier %d" % i, "cone", (0, y, 0), (s, 1.4, s), col))
-        if snow:
-            parts.append(prim("Snow %d" % i, "cone", (0, y + 0.35, 0), (s * 0.55, 0.7, s * 0.55), WHITE))
-    return obj(name, pos, children=parts)
-
-
-def palm(name, pos):
-    parts = [prim("Trunk", "cylinder", (0.3, 1.6, 0), (0.35, 1.6, 0.35), (0.6, 0.45, 0.3), rot=(0, 0, -10))]
-    for i in range(5):
-        a = i * 72
-        parts.append(prim("Leaf %d" % i, "cube", (0.6 + 0.8 * math.cos(math.radians(a)), 3.2,
-                                                    0.8 * math.sin(math.radians(a))),
-                          (1.8, 0.08, 0.5), (0.25, 0.6, 0.2), rot=(0, -a, -15)))
-    return obj(name, pos, children=parts)
-
-
-def building(name, pos, size, wall, roof, roof_kind="gable"):
-    w, h, d = size
-    parts = [prim("Walls", "cube", (0, h / 2, 0), size, wall, smooth=False),
-             prim("Door", "cube", (0, 0.9, d / 2 + 0.03), (1.0, 1.8, 0.06), DARK_WOOD),
-             prim("Window L", "cube", (-w / 3, h * 0.62, d / 2 + 0.03), (0.8, 0.7, 0.06), (0.65, 0.82, 0.95)),
-             prim("Window R", "cube", (w / 3, h * 0.62, d / 2 + 0.03), (0.8, 0.7, 0.06), (0.65, 0.82, 0.95))]
-    if roof_kind == "gable":
-        parts += gabled_roof("Roof", w, d, max(1.0, w * 0.3), roof, h)
-    elif roof_kind == "flat":
-        parts.append(prim("Roof", "cube", (0, h + 0.1, 0), (w + 0.3, 0.2, d + 0.3), roof, smooth=False))
-    elif roof_kind == "pagoda":
-        parts.append(prim("Roof", "cone", (0, h + 0.6, 0), (w * 1.5, 1.2, d * 1.5), roof))
-        parts.append(prim("Roof Top", "cone", (0, h + 1.4, 0), (w * 0.8, 0.9, d * 0.8), roof))
-    elif roof_kind == "dome":
-        parts.append(prim("Roof", "sphere", (0, h, 0), (w, w * 0.8, d), roof))
-    return obj(name, pos, children=parts)
-
-
-THEMES = {
-    "Eat Pray Hunt": dict(ground=(0.85, 0.72, 0.45), music="music_village", sky="warm",
-                          buildings=[((1.0, 0.85, 0.6), (0.85, 0.45, 0.2), "dome"), ((0.95, 0.6, 0.5), (0.6, 0.3, 0.5), "pagoda")],
-                          trees="palm", props=["lantern", "umbrella", "barrel", "kite", "chest", "cauldron", "star", "present"]),
-    "Plimsa_1": dict(ground=(0.55, 0.56, 0.58), music="music_streets", sky="day",
-                     buildings=[((0.9, 0.75, 0.6), (0.6, 0.25, 0.2), "flat"), ((0.7, 0.8, 0.9), (0.3, 0.35, 0.45), "flat")],
-                     trees="round", props=["car", "hydrant", "street_lamp", "umbrella", "car", "barrel", "kite", "present"]),
-    "Big Map": dict(ground=(0.45, 0.47, 0.5), music="music_metropolis", sky="day",
-                    buildings=[((0.75, 0.8, 0.88), (0.3, 0.32, 0.4), "flat"), ((0.9, 0.85, 0.7), (0.4, 0.3, 0.25), "flat"),
-                               ((0.6, 0.7, 0.8), (0.2, 0.25, 0.35), "flat")],
-                    trees="round", tall=True,
-                    props=["car", "car", "hydrant", "street_lamp", "street_lamp", "umbrella", "kite", "barrel", "chest", "star"]),
-    "North_Pole": dict(ground=(0.92, 0.95, 1.0), music="music_north_pole", sky="cold",
-                       buildings=[((0.7, 0.3, 0.25), WHITE, "gable"), ((0.6, 0.85, 0.95), WHITE, "dome")],
-                       trees="pine_snow", props=["snowman", "present", "candy_cane", "star", "snowman", "present", "lantern", "barrel", "kite"]),
-    "com.quillfen.tovalinn.westernsmall": dict(ground=(0.85, 0.7, 0.45), music="music_western", sky="warm",
-                                               buildings=[((0.7, 0.5, 0.3), (0.5, 0.35, 0.2), "flat"), ((0.85, 0.65, 0.4), (0.55, 0.3, 0.2), "gable")],
-                                               trees="cactus", props=["cactus", "barrel", "chest", "lantern", "cactus", "kite", "star", "umbrella"]),
-    "PirateBay": dict(ground=(0.95, 0.88, 0.6), music="music_pirates", sky="day", water=True,
-                      buildings=[((0.8, 0.65, 0.45), (0.6, 0.25, 0.2), "gable")],
-                      trees="palm", props=["chest", "anchor", "barrel", "umbrella", "lantern", "chest", "kite", "star"]),
-    "com.quillfen.tovalinn.tortuga": dict(ground=(0.9, 0.82, 0.55), music="music_pirates", sky="warm", water=True,
-                                          buildings=[((0.9, 0.7, 0.5), (0.7, 0.3, 0.2), "gable"), ((0.85, 0.85, 0.75), (0.3, 0.45, 0.6), "flat")],
-                                          trees="palm", props=["anchor", "chest", "barrel", "barrel", "lantern", "umbrella", "star", "kite", "cauldron"]),
-    "com.quillfen.tovalinn.rubyvillage": dict(ground=(0.5, 0.72, 0.38), music="music_village", sky="day",
-                                              buildings=[((0.95, 0.9, 0.8), (0.75, 0.2, 0.25), "gable"), ((0.9, 0.8, 0.6), (0.55, 0.3, 0.2), "gable")],
-                                              trees="round", props=["barrel", "lantern", "present", "kite", "umbrella", "chest", "cauldron", "star"]),
-    "com.quillfen.tovalinn.samurailevel": dict(ground=(0.55, 0.68, 0.42), music="music_far_east", sky="warm",
-                                               buildings=[((0.9, 0.85, 0.75), (0.7, 0.15, 0.15), "pagoda"), ((0.85, 0.8, 0.7), (0.2, 0.25, 0.3), "pagoda")],
-                                               trees="pine", props=["lantern", "lantern", "umbrella", "kite", "barrel", "chest", "star", "cauldron"]),
-    "com.quillfen.tovalinn.westerncity": dict(ground=(0.82, 0.66, 0.42), music="music_western", sky="warm",
-                                              buildings=[((0.7, 0.5, 0.3), (0.5, 0.35, 0.2), "flat"), ((0.8, 0.55, 0.35), (0.4, 0.25, 0.15), "flat"),
-                                                         ((0.9, 0.75, 0.5), (0.6, 0.3, 0.2), "gable")],
-                                              trees="cactus", tall=False,
-                                              props=["cactus", "cactus", "barrel", "chest", "lantern", "car", "kite", "star", "umbrella"]),
-    "CloudsNeighborhood": dict(ground=(0.97, 0.97, 1.0), music="music_clouds", sky="clouds",
-                               buildings=[((0.95, 0.8, 0.85), (0.6, 0.5, 0.85), "gable"), ((0.8, 0.9, 1.0), (0.95, 0.6, 0.4), "dome")],
-                               trees="round", props=["kite", "kite", "star", "umbrella", "present", "lantern", "car", "barrel", "chest"]),
-    "Christmas free": dict(ground=(0.93, 0.96, 1.0), music="music_christmas", sky="cold",
-                           buildings=[((0.75, 0.3, 0.25), WHITE, "gable")],
-                           trees="pine_snow", props=["present", "present", "candy_cane", "snowman", "star", "lantern", "kite"]),
-    "Christmas": dict(ground=(0.85, 0.9, 1.0), music="music_christmas", sky="night",
-                      buildings=[((0.7, 0.3, 0.25), WHITE, "gable"), ((0.85, 0.75, 0.6), (0.3, 0.4, 0.3), "gable")],
-                      trees="pine_snow", props=["present", "candy_cane", "snowman", "star", "present", "lantern", "snowman", "barrel", "candy_cane"]),
-    "Graveyard Party": dict(ground=(0.35, 0.45, 0.3), music="music_halloween", sky="dusk",
-                            buildings=[((0.5, 0.45, 0.55), (0.25, 0.2, 0.3), "gable")],
-                            trees="round_dark", props=["ghost", "tombstone", "cauldron", "tombstone", "lantern", "ghost", "chest"]),
-    "Trick or Treats": dict(ground=(0.4, 0.5, 0.32), music="music_halloween", sky="dusk",
-                            buildings=[((0.6, 0.5, 0.6), (0.3, 0.2, 0.35), "gable"), ((0.55, 0.55, 0.5), (0.35, 0.25, 0.2), "gable")],
-                            trees="round_dark", props=["ghost", "cauldron", "tombstone", "present", "lantern", "ghost", "candy_cane", "barrel"]),
-}
-
-SKIES = {
-    "day": ((0.35, 0.6, 0.95), (0.85, 0.92, 1.0), (0.55, 0.6, 0.5), (0.45, 0.45, 0.5)),
-    "warm": ((0.45, 0.6, 0.9), (1.0, 0.88, 0.7), (0.6, 0.5, 0.4), (0.5, 0.45, 0.42)),
-    "cold": ((0.5, 0.65, 0.9), (0.9, 0.95, 1.0), (0.8, 0.85, 0.9), (0.5, 0.52, 0.58)),
-    "clouds": ((0.55, 0.75, 1.0), (1.0, 0.95, 0.98), (0.95, 0.95, 1.0), (0.55, 0.55, 0.6)),
-    "night": ((0.05, 0.07, 0.2), (0.25, 0.25, 0.45), (0.15, 0.15, 0.25), (0.3, 0.3, 0.45)),
-    "dusk": ((0.2, 0.15, 0.35), (0.95, 0.5, 0.3), (0.25, 0.2, 0.25), (0.35, 0.3, 0.38)),
-}
-
-PROP_COLOURS = [(0.9, 0.2, 0.2), (0.2, 0.5, 0.9), (0.95, 0.75, 0.15), (0.3, 0.7, 0.35), (0.7, 0.35, 0.8),
-                (1.0, 0.5, 0.15), (0.2, 0.75, 0.75), (0.95, 0.45, 0.65)]
-
-
-def make_prop(kind, name, pos, i):
-    col = PROP_COLOURS[i % len(PROP_COLOURS)]
-    if kind == "snowman": return snowman(name, pos)
-    if kind == "present": return present(name, pos, col)
-    if kind == "candy_cane": return candy_cane(name, pos)
-    if kind == "ghost": return ghost(name, pos)
-    if kind == "tombstone": return tombstone(name, pos)
-    if kind == "cauldron": return cauldron(name, pos)
-    if kind == "chest": return chest(name, pos)
-    if kind == "barrel": return barrel(name, pos)
-    if kind == "anchor": return anchor(name, pos)
-    if kind == "cactus": return cactus(name, pos)
-    if kind == "lantern": return lantern(name, pos, col)
-    if kind == "car": return car(name, pos, col, rot=(0, 90 * (i % 2), 0))
-    if kind == "hydrant": return hydrant(name, pos)
-    if kind == "street_lamp": return street_lamp(name, pos)
-    if kind == "umbrella": return umbrella(name, pos, col)
-    if kind == "kite":
-        t = kite(name, (pos[0], pos[1] + 2.5, pos[2]), col)
-        return t
-    if kind == "star": return star(name, (pos[0], pos[1] + 0.8, pos[2]), col)
-    raise ValueError(kind)
-
-
-PROP_TITLES = {"snowman": "Snowman", "present": "Present", "candy_cane": "Candy Cane", "ghost": "Ghost",
-               "tombstone": "Tombstone", "cauldron": "Cauldron", "chest": "Treasure Chest", "barrel": "Barrel",
-               "anchor": "Anchor", "cactus": "Cactus", "lantern": "Lantern", "car": "Car", "hydrant": "Fire Hydrant",
-               "street_lamp": "Street Lamp", "umbrella": "Umbrella", "kite": "Kite", "star": "Golden Star"}
-
-COLOUR_NAMES = ["Red", "Blue", "Yellow", "Green", "Purple", "Orange", "Teal", "Pink"]
-
-
-def simple_level(scene, title):
-    import random
-    th = THEMES[scene]
-    rng = random.Random(scene)
-    half = 14.0
-    scenery = [prim("Ground", "cube", (0, -0.25, 0), (2 * half, 0.5, 2 * half), th["ground"], smooth=False)]
-    if th.get("water"):
-        scenery.append(prim("Sea", "cube", (0, -0.2, half + 3), (2 * half + 6, 0.3, 6), (0.25, 0.55, 0.85), smooth=False))
-    # buildings along the back and the sides
-    slots = [(-9, -9), (0, -10), (9, -9), (-10, 1), (10, 1)]
-    for i, (x, z) in enumerate(slots):
-        wall, roof, kind = th["buildings"][i % len(th["buildings"])]
-        h = rng.uniform(3.0, 4.5) * (2.2 if th.get("tall") and kind == "flat" else 1.0)
-        scenery.append(building("Building %d" % i, (x, 0, z), (rng.uniform(4, 5.5), h, rng.uniform(3.5, 4.5)),
-                                wall, roof, kind))
-    # trees around the edge
-    tree_spots = [(-12, 10), (12, 10), (-12, -3), (12, -4), (-5, -12.5), (5, -12.5), (-3, 11), (6, 12)]
-    for i, (x, z) in enumerate(tree_spots):
-        kind = th["trees"]
-        if kind == "palm": scenery.append(palm("Palm %d" % i, (x, 0, z)))
-        elif kind == "pine": scenery.append(pine("Pine %d" % i, (x, 0, z)))
-        elif kind == "pine_snow": scenery.append(pine("Pine %d" % i, (x, 0, z), snow=True))
-        elif kind == "cactus": scenery.append(prim("Rock %d" % i, "sphere", (x, 0.4, z), (1.6, 0.9, 1.3), (0.7, 0.55, 0.4)))
-        elif kind == "round_dark": scenery.append(tree("Tree %d" % i, (x, 0, z), 2.6, 2.6, (0.25, 0.3, 0.2)))
-        else: scenery.append(tree("Tree %d" % i, (x, 0, z), 2.5, 2.6))
-    # the targets, spread over a grid in the open middle
-    spots = [(-6, -4), (-2, -5), (3, -4.5), (6.5, -3), (-7, 1.5), (-3, 1), (1, 2), (5, 1.5), (-5.5, 6),
-             (-1.5, 6.5), (2.5, 6), (6.5, 6.5), (0, -1.5), (-8.5, 8.5), (8.5, 8.5)]
-    targets = []
-    used = set()
-    for i, kind in enumerate(th["props"] + th["props"][:4]):
-        x, z = spots[i % len(spots)]
-        name = "%s %s" % (COLOUR_NAMES[i % len(COLOUR_NAMES)], PROP_TITLES[kind])
-        if name in used:
-            name += " %d" % i
-        used.add(name)
-        targets.append(make_prop(kind, name, (x + rng.uniform(-0.6, 0.6), 0, z + rng.uniform(-0.6, 0.6)), i))
-    root_name = "%s (simple level)" % title
-    root = level_root(root_name, "Targets", targets, scenery, music=th["music"])
-    write_scene(os.path.join(ROOT, scene + ".json"), [sky(*SKIES[th["sky"]]), sun(), root])
-
-
-# Levels with a layout of their own; every other catalogue level is a themed simple diorama.
+# GARDENING is laid out here; every other catalogue level has a module of its own in tools/levels/.
 HAND_BUILT = {"House": house}
-
-SMALL_WORDS = {"a", "and", "in", "of", "or", "the"}
-
-
-def title_case(title):
-    """The catalogue's capitalised title as the scenes name their root ("TROUBLE IN THE CLOUDS" ->
-    "Trouble in the Clouds")."""
-    words = title.title().split(" ")
-    return " ".join(w.lower() if i and w.lower() in SMALL_WORDS else w for i, w in enumerate(words))
 
 
 def levels():
     """The catalogue's levels, each checked to have a builder here."""
     rows = catalogue.load()
-    missing = [lv.scene for lv in rows
-               if lv.scene not in HAND_BUILT and lv.scene not in THEMES and not level_modules.builder(lv.scene)]
+    missing = [lv.scene for lv in rows if lv.scene not in HAND_BUILT and not level_modules.builder(lv.scene)]
     if missing:
-        raise SystemExit("make_levels: no layout or theme for the catalogue's scene(s) %s" % ", ".join(missing))
+        raise SystemExit("make_levels: no layout for the catalogue's scene(s) %s" % ", ".join(missing))
     return rows
 
 
@@ -847,10 +573,8 @@ def main(argv=()):
     for lv in levels():
         if lv.scene in HAND_BUILT:
             HAND_BUILT[lv.scene]()
-        elif level_modules.builder(lv.scene):
-            level_modules.builder(lv.scene)()
         else:
-            simple_level(lv.scene, title_case(lv.title))
+            level_modules.builder(lv.scene)()
     write_egg_list()
 
 

@@ -1106,27 +1106,154 @@ def hat_model(kind):
     raise KeyError(kind)
 
 
+# ----------------------------------------------------------------------------- pieces of the later themes
+
+
+def gull():
+    """A sea gull: white body and head, grey wings, a yellow beak."""
+    return bird(C("white"), C("grey"), C("yellow"), C("grey"), size=1.15)
+
+
+def hot_air_balloon():
+    def panels(band, seg):
+        return (C("red"), C("yellow"), C("blue"), C("yellow"))[seg % 4]
+    env = lathe([(0.0, 0.0), (0.35, 0.2), (1.2, 1.0), (1.5, 1.8), (1.35, 2.5), (0.8, 3.0), (0.0, 3.2)], 10, C("red"),
+                colors=panels)
+    m = Model(box(0.8, 0.6, 0.8, C("wood_light"), bevel=0.04).move(0, 0.3, 0), box(0.86, 0.08, 0.86, C("wood_dark")).move(0, 0.6, 0),
+              env.move(0, 1.5, 0))
+    m.add([beam((sx * 0.38, 0.6, sz * 0.38), (sx * 0.3, 1.6, sz * 0.3), 0.03, C("charcoal")) for sx in (-1, 1) for sz in (-1, 1)])
+    return m
+
+
+def airship():
+    """A cigar-shaped gas bag with tail fins and a gondola slung under it, nose towards +z."""
+    rings = [(0.0, -3.0), (0.55, -2.6), (0.9, -1.8), (1.05, -0.6), (1.05, 0.6), (0.9, 1.8), (0.55, 2.6), (0.0, 3.0)]
+    bag = lathe([(r, z) for r, z in rings], 10, C("grey"),
+                colors=lambda b, s: C("orange") if b in (3,) else C("grey")).turn(rx=90).move(0, 2.0, 0)
+    m = Model(bag, box(0.6, 0.5, 1.6, C("wood"), bevel=0.05).move(0, 0.35, 0.2),
+              box(0.62, 0.2, 1.2, C("glass")).move(0, 0.45, 0.3),
+              beam((0, 0.6, -0.3), (0, 1.1, -0.5), 0.05, C("charcoal")), beam((0, 0.6, 0.8), (0, 1.1, 1.0), 0.05, C("charcoal")))
+    for a in (0, 90, 180, 270):
+        m.add(extrude([(0.0, 0.0), (0.8, 0.0), (0.0, 0.8)], 0.06, C("red"), axis="x").turn(rz=a).move(0, 2.0, -2.4))
+    m.add(cylinder(0.12, 0.3, C("charcoal"), 6).turn(rx=90).move(0, 0.35, -0.8))
+    return m
+
+
+def cloud():
+    """A low bank of cloud to stand things on."""
+    m = Model()
+    for x, y, z, r, sq in ((0.0, 0.5, 0.0, 1.6, 0.5), (1.4, 0.4, 0.4, 1.1, 0.55), (-1.4, 0.4, -0.3, 1.2, 0.5),
+                          (0.4, 0.35, -1.2, 1.0, 0.5), (-0.5, 0.35, 1.2, 0.9, 0.55), (0.3, 1.0, 0.2, 0.9, 0.6)):
+        m.add(sphere(r, C("white"), 8, 4, squash=sq).move(x, y + r * sq * 0.5, z))
+    m.add(cylinder(1.5, 0.1, C("ice"), 10).move(0, 0.0, 0))
+    return m
+
+
+def kite():
+    """A diamond kite on a pole stuck in the ground, its tail of bows hanging."""
+    sail = extrude([(0.0, 0.7), (0.45, 0.0), (0.0, -0.5), (-0.45, 0.0)], 0.03, C("orange"),
+                   colors=None).move(0, 1.9, 0)
+    m = Model(cylinder(0.03, 1.9, C("wood_dark"), 5), sail, box(0.9, 0.04, 0.05, C("wood")).move(0, 1.9, 0.03),
+              box(0.04, 1.2, 0.05, C("wood")).move(0, 2.0, 0.03))
+    for i in range(3):
+        m.add(box(0.16, 0.08, 0.04, C("blue")).turn(rz=45 * (i % 2)).move(0.05 * i, 1.25 - 0.22 * i, 0.02))
+    return m
+
+
+def market_stall():
+    """A market stall: a counter of crates, fruit on it, a striped cloth awning on four poles."""
+    m = Model(box(2.4, 0.9, 1.0, C("wood"), bevel=0.03).move(0, 0.45, 0.3),
+              box(2.5, 0.06, 1.1, C("wood_light")).move(0, 0.93, 0.3))
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            m.add(box(0.08, 2.4, 0.08, C("wood_dark")).move(sx * 1.2, 1.2, 0.3 + sz * 0.55))
+    for i in range(6):
+        col = C("red") if i % 2 == 0 else C("cream")
+        m.add(extrude([(0.0, 0.0), (0.0, 0.06), (1.5, -0.35), (1.5, -0.41)], 2.6 / 6, col, axis="x")
+              .move(-1.3 + 2.6 / 12 + i * 2.6 / 6, 2.45, -0.45))
+    for i, c in enumerate(("orange", "yellow", "green", "red", "orange", "purple")):
+        m.add(sphere(0.15, C(c), 6, 3).move(-0.95 + i * 0.38, 1.08, 0.35))
+    return m
+
+
+def temple():
+    """A small white temple: a stepped base, columns, a gold dome with a spire."""
+    m = Model(box(5.0, 0.3, 5.0, C("stone")).move(0, 0.15, 0), box(4.4, 0.3, 4.4, C("stone")).move(0, 0.45, 0),
+              walls(3.2, 2.6, 3.2, C("plaster"), (0, 0.6, 0)), box(3.8, 0.3, 3.8, C("cream")).move(0, 3.35, 0))
+    for x in (-1.9, -0.65, 0.65, 1.9):
+        for z in (-1.9, 1.9):
+            m.add(cylinder(0.16, 2.6, C("white"), 6).move(x, 0.6, z))
+    for z in (-0.65, 0.65):
+        for x in (-1.9, 1.9):
+            m.add(cylinder(0.16, 2.6, C("white"), 6).move(x, 0.6, z))
+    m.add(lathe([(1.5, 0.0), (1.45, 0.5), (1.1, 1.2), (0.5, 1.6), (0.0, 1.7)], 10, C("gold")).move(0, 3.5, 0),
+          cone(0.12, 0.9, C("gold"), 6).move(0, 5.1, 0), door(0, 0.6, 1.62, 0.9, 1.7, "red_dark"),
+          box(1.2, 0.3, 0.6, C("stone")).move(0, 0.15, 2.7))
+    return m
+
+
+def paper_lantern():
+    """A red paper lantern hanging from a bent wooden post."""
+    body = lathe([(0.0, 0.0), (0.18, 0.05), (0.26, 0.2), (0.26, 0.4), (0.18, 0.55), (0.0, 0.6)], 8, C("red"),
+                 colors=lambda b, s: C("red") if b % 2 == 0 else C("orange"))
+    return Model(lathe([(0.2, 0.0), (0.15, 0.1), (0.0, 0.12)], 6, C("stone_dark")), box(0.08, 2.3, 0.08, C("wood_dark")).move(0, 1.15, 0),
+                 box(0.7, 0.07, 0.07, C("wood_dark")).move(0.3, 2.25, 0), beam((0.6, 2.22, 0), (0.6, 2.0, 0), 0.015, C("charcoal")),
+                 body.move(0.6, 1.4, 0), cylinder(0.1, 0.05, C("gold"), 6).move(0.6, 1.35, 0), cylinder(0.1, 0.05, C("gold"), 6).move(0.6, 1.98, 0))
+
+
+def traffic_light():
+    return Model(lathe([(0.18, 0.0), (0.12, 0.15), (0.0, 0.18)], 6, C("charcoal")), cylinder(0.06, 2.6, C("charcoal"), 6),
+                 box(0.34, 0.95, 0.3, C("black"), bevel=0.04).move(0, 2.9, 0),
+                 sphere(0.1, C("red"), 6, 3).move(0, 3.2, 0.15), sphere(0.1, C("yellow"), 6, 3).move(0, 2.9, 0.15),
+                 sphere(0.1, C("green"), 6, 3).move(0, 2.6, 0.15))
+
+
+def fruit_basket():
+    """A round wicker basket heaped with fruit."""
+    m = Model(lathe([(0.3, 0.0), (0.42, 0.3), (0.44, 0.32), (0.0, 0.32)], 10, C("thatch"),
+                    colors=lambda b, s: C("thatch") if s % 2 else C("wood_light")))
+    for i, (x, z, c) in enumerate(((0.0, 0.0, "red"), (0.18, 0.1, "orange"), (-0.18, 0.08, "yellow"), (0.05, -0.2, "green"),
+                                   (-0.12, -0.15, "red"), (0.2, -0.12, "purple"))):
+        m.add(sphere(0.12, C(c), 6, 3).move(x, 0.38 + (0.08 if i == 0 else 0.0), z))
+    return m
+
+
+def hot_dog_stand():
+    """A food stall on wheels: a cart with a grill, a tall sign and a striped parasol."""
+    m = Model(box(1.6, 0.8, 0.9, C("yellow"), bevel=0.05).move(0, 0.75, 0), box(1.5, 0.08, 0.8, C("metal")).move(0, 1.19, 0),
+              box(0.9, 0.06, 0.5, C("charcoal")).move(-0.2, 1.25, 0),
+              [box(0.5, 0.07, 0.09, C("orange")).move(-0.2, 1.3, z) for z in (-0.15, 0.0, 0.15)],
+              box(0.05, 1.6, 0.05, C("metal")).move(0.7, 2.0, 0))
+    m.add(*wheels((-0.85, 0.85), (0.0,), 0.32, 0.08))
+    m.add(lathe([(1.0, 0.0), (0.7, 0.25), (0.0, 0.4)], 8, C("red"), colors=lambda b, s: C("red") if s % 2 else C("white")).move(0.7, 2.6, 0))
+    return m
+
+
 # ----------------------------------------------------------------------------- the kit
 
 
 def _kit():
     """(group, name, builder) for every model of the kit, in the contact sheet's order."""
     kit = [("animals", n, f) for n, f in (("dog", dog), ("cat", cat), ("duck", duck), ("horse", horse), ("cow", cow), ("sheep", sheep),
-                                          ("penguin", penguin), ("reindeer", reindeer), ("parrot", parrot), ("crow", crow),
+                                          ("penguin", penguin), ("reindeer", reindeer), ("parrot", parrot), ("crow", crow), ("gull", gull),
                                           ("rabbit", rabbit))]
     kit += [("vehicles", n, f) for n, f in (("car", car), ("van", van), ("taxi", taxi), ("bus", bus), ("bicycle", bicycle), ("cart", cart),
-                                            ("rowing_boat", rowing_boat), ("sailing_ship", sailing_ship), ("sleigh", sleigh), ("tram", tram))]
+                                            ("rowing_boat", rowing_boat), ("sailing_ship", sailing_ship), ("sleigh", sleigh), ("tram", tram),
+                                            ("hot_air_balloon", hot_air_balloon), ("airship", airship))]
     kit += [("plants", n, f) for n, f in (("round_tree", round_tree), ("pine", pine), ("palm", palm), ("birch", birch),
                                           ("cactus_saguaro", saguaro), ("cactus_barrel", barrel_cactus), ("cactus_prickly_pear", prickly_pear),
                                           ("bush", bush), ("flower_pot", flower_pot), ("bamboo", bamboo), ("cherry_blossom", cherry_blossom))]
     kit += [("buildings", n, f) for n, f in (("town_house", town_house), ("shop", shop), ("skyscraper", skyscraper), ("saloon", saloon),
                                              ("sheriff_office", sheriff_office), ("pagoda", pagoda), ("tea_house", tea_house), ("igloo", igloo),
                                              ("cottage", cottage), ("church", church), ("cloud_house", cloud_house), ("lighthouse", lighthouse),
-                                             ("barn", barn), ("haunted_house", haunted_house))]
+                                             ("barn", barn), ("haunted_house", haunted_house),
+                                             ("market_stall", market_stall), ("temple", temple))]
     kit += [("props", n, f) for n, f in (("bench", bench), ("lamp_post", lamp_post), ("fence", fence), ("mailbox", mailbox), ("barrel", barrel),
                                          ("crate", crate), ("well", well), ("table", table), ("chair", chair), ("umbrella", umbrella),
                                          ("fountain", fountain), ("sign_post", sign_post), ("hydrant", hydrant), ("trash_can", trash_can),
-                                         ("anchor", anchor), ("treasure_chest", treasure_chest), ("cannon", cannon))]
+                                         ("anchor", anchor), ("treasure_chest", treasure_chest), ("cannon", cannon),
+                                         ("cloud", cloud), ("kite", kite), ("paper_lantern", paper_lantern), ("traffic_light", traffic_light),
+                                         ("fruit_basket", fruit_basket), ("hot_dog_stand", hot_dog_stand))]
     kit += [("seasonal", "present_" + c, present(c, r)) for c, r in (("red", "gold"), ("green", "red"), ("blue", "white"), ("gold", "red_dark"))]
     kit += [("seasonal", n, f) for n, f in (("string_of_lights", string_of_lights), ("pumpkin", pumpkin), ("jack_o_lantern", jack_o_lantern),
                                             ("tombstone_round", tombstone_round), ("tombstone_cross", tombstone_cross),

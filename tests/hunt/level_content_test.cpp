@@ -30,20 +30,20 @@ struct LevelCase {
 
 // Every catalogue level; the ones still on the shared themed board only get the pick checks.
 const LevelCase kLevels[] = {
-    {"House", false},
-    {"Eat Pray Hunt", false},
+    {"House", true},
+    {"Eat Pray Hunt", true},
     {"Plimsa_1", true},
-    {"Big Map", false},
+    {"Big Map", true},
     {"North_Pole", true},
     {"com.quillfen.tovalinn.westernsmall", true},
     {"PirateBay", true},
     {"com.quillfen.tovalinn.tortuga", true},
-    {"com.quillfen.tovalinn.rubyvillage", false},
+    {"com.quillfen.tovalinn.rubyvillage", true},
     {"com.quillfen.tovalinn.samurailevel", true},
     {"com.quillfen.tovalinn.westerncity", true},
-    {"CloudsNeighborhood", false},
+    {"CloudsNeighborhood", true},
     {"Christmas free", true},
-    {"Christmas", false},
+    {"Christmas", true},
     {"Graveyard Party", true},
     {"Trick or Treats", true},
 };

@@ -212,8 +212,8 @@ TEST_F(MenuByHand, LevelCardsAndTheDetailsShowNameBestMedalsAndEggs) {
     EXPECT_EQ(menu().levelMedalsText->text, "Medals: 4 of 7");
     EXPECT_EQ(menu().levelEggsText->text, "Eggs found: 1 / 3");
     click("Selected Level Panel/Card/Close Button");
-    click(card + "2");  // a level without eggs
-    EXPECT_EQ(menu().levelEggsText->text, "No eggs hidden here");
+    click(card + "2");  // three eggs hidden there, none found yet
+    EXPECT_EQ(menu().levelEggsText->text, "Eggs found: 0 / 3");
     EXPECT_EQ(menu().levelMedalsText->text, "Medals: 0 of 7");
 }
 

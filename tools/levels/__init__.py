@@ -15,6 +15,10 @@ MODULES = {
     "Graveyard Party": "graveyard_party",
     "com.quillfen.tovalinn.westernsmall": "western_town",
     "Plimsa_1": "busy_streets",
+    "Big Map": "big_map",
+    "Eat Pray Hunt": "eat_pray_hunt",
+    "com.quillfen.tovalinn.rubyvillage": "ruby_village",
+    "CloudsNeighborhood": "clouds",
 }
 
 
