@@ -274,7 +274,8 @@ case $mode in
         panel_ms=$(( ($(date +%s%N) - cut_at) / 1000000 ))
         expect_exit h 1
         expect_exit a 1
-        expect_line h "MATCH LOST: the connection of CXN_"
+        cxn_a=$(grep -o "${player[a]}(CXN_[0-9]*)" "$work/h.out" | head -n 1 | sed 's/.*(\(.*\))/\1/')
+        expect_line h "MATCH LOST: the connection of ${cxn_a:-CXN_?} was lost"
         expect_line a "MATCH LOST: the connection to the host was lost"
         exit_of b
         [ "$code" = 124 ] && fail "${player[b]} never ended after the host lost its match"
