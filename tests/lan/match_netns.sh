@@ -6,12 +6,15 @@
 #
 #   sudo tests/lan/match_netns.sh MODE build/bin/tovalinn
 #
-# Modes:
-#   flags      the command-line session flags: host and joiners play a match of 5 targets
-#   loss       the same match with 10 % of the IPv4 packets entering each namespace dropped
-#   delay      the same match with 100 ± 20 ms delay each way on both joiners' links
+# Modes (all but flags through the menus, where the joiners find the host by its broadcasts):
+#   menus      host and joiners play a match of 5 targets and go back to the menu
+#   flags      the same match straight from the command-line session flags
+#   loss       the match with 10 % of the IPv4 packets entering each namespace dropped
+#   delay      the match with 100 ± 20 ms delay each way on both joiners' links
 #   link-cut   joiner a's link goes down mid-round: the host and a show the network-error panel
-#   lobby-cut  joiner b tries to join through a partition: it sees the connection error
+#              and go back to the menu
+#   lobby-cut  joiner b types the host's address behind a partition, joiner a is cut off while it
+#              waits in the host's lobby: both see the connection error and go back to the menu
 #
 # Every mode ends by itself (a hard cap per game and per script) and prints PASSED or FAILED with
 # the reason. Exit status: 0 passed, 1 failed, 77 skipped (not root, no namespaces, or a tool the
@@ -26,7 +29,7 @@ game_cap=$((script_cap - 10))         # seconds for any one copy of the game
 started=$(date +%s%N)
 
 skip() { echo "SKIPPED: $*"; exit $SKIP; }
-case $mode in flags|loss|delay|link-cut|lobby-cut) ;; *) echo "FAILED: unknown mode '$mode'"; exit 2 ;; esac
+case $mode in flags|menus|loss|delay|link-cut|lobby-cut) ;; *) echo "FAILED: unknown mode '$mode'"; exit 2 ;; esac
 [ "$(id -u)" = 0 ] || skip "needs root for network namespaces"
 command -v ip >/dev/null || skip "no ip command (iproute2)"
 command -v ping >/dev/null || skip "no ping command (iputils-ping)"
@@ -45,7 +48,7 @@ declare -A pid=()
 made=()
 watchdog=
 filter_groups=()     # process groups of the delay filters
-work=$(mktemp -d /tmp/tovalinn-lan-XXXXXX)
+work=$(mktemp -d /tmp/tovalinn-lanmatch-XXXXXX)
 port=7777
 targets=5
 
@@ -91,13 +94,15 @@ for n in "${names[@]}"; do
     run ip -n "$ns" link set eth0 up
 done
 
-# Drops IPv4 packets arriving on eth0 in namespace $1: "random N" drops N %, "all" every one.
+# Drops IPv4 packets arriving on eth0 in namespace $1: "random N" drops N %, "all" every one,
+# "from ADDRESS" those sent from ADDRESS.
 # Only IPv4: ARP still passes, so a lost packet is a lost packet and not an unresolved neighbour.
 drop_input() {
     local ns=$1 what=$2 rule
     case $what in
         random*) rule="iifname \"eth0\" numgen random mod 100 < ${what#random } counter drop" ;;
         all) rule="iifname \"eth0\" counter drop" ;;
+        from*) rule="iifname \"eth0\" ip saddr ${what#from } counter drop" ;;
     esac
     ip netns exec "$ns" nft -f - <<EOF || fail "nft refused the rules in $ns"
 table ip tovalinn_faults {
@@ -198,8 +203,16 @@ expect_exit() {
 }
 expect_line() { grep -qF -- "$2" "$work/$1.out" || fail "${player[$1]} never logged '$2'"; }
 
-host_flags=(--host --bind 0.0.0.0 --port $port --players 3 --level House --targets $targets --bot-speed 2.5)
-join_flags=(--join "${address[h]}:$port")
+# The host and the joiners through the menus (the built-in player taps host, waits for three
+# players, picks 5 targets and the level; the joiners tap join and the first game they hear), or
+# straight into the session through the command-line flags.
+lan=(--lan-interface eth0)
+menu_host=(--via-menu --host --port $port --players 3 --level House --targets $targets "${lan[@]}" --bot-speed 2.5)
+menu_join=(--via-menu --join-first "${lan[@]}")
+flag_host=(--host --bind 0.0.0.0 --port $port --players 3 --level House --targets $targets --bot-speed 2.5)
+flag_join=(--join "${address[h]}:$port")
+if [ "$mode" = flags ]; then host_args=("${flag_host[@]}") join_args=("${flag_join[@]}")
+else host_args=("${menu_host[@]}") join_args=("${menu_join[@]}"); fi
 
 # The last "SCORE IS NOW: <name> has <n>" of every player in node $1's output, sorted by name.
 scores_of() {
@@ -240,15 +253,35 @@ check_full_match() {
     summary="scores $(echo "$reference" | tr '\n' ' ')(found $found, skipped $skipped)"
 }
 
+# Cuts joiner $1 off the host both ways (the link stays up).
+partition() {
+    drop_input "$tag-$1" all
+    drop_input "$tag-h" "from ${address[$1]}"
+}
+
+# Starts the host and both joiners, and waits until the level runs.
+start_match() {
+    start_game h "${host_args[@]}"
+    wait_for h "SERVER >> hosting on" 20
+    start_game a "${join_args[@]}" --bot-speed 3
+    start_game b "${join_args[@]}" --bot-speed 2
+    wait_for h "ALL PLAYERS READY" 40
+}
+
 summary=""
 case $mode in
-    flags|loss|delay)
-        start_game h "${host_flags[@]}"
-        wait_for h "SERVER >> hosting on" 20
-        start_game a "${join_flags[@]}" --bot-speed 3
-        start_game b "${join_flags[@]}" --bot-speed 2
-        wait_for h "ALL PLAYERS READY" 40
+    flags|menus|loss|delay)
+        start_match
         check_full_match
+        if [ "$mode" != flags ]; then
+            for n in "${names[@]}"; do expect_line "$n" "Back in the menu after the match"; done
+            # the joiners heard the host's broadcast to the subnet and joined the game it announced
+            expect_line h "(eth0: 10.213.7.255)"
+            for n in a b; do
+                expect_line "$n" "Received broadcast from: ${address[h]}:$port"
+                expect_line "$n" "Joining the game at ${address[h]}:$port"
+            done
+        fi
         [ "$mode" = delay ] && summary+=", round trip ${rtt_a}/${rtt_b} ms"
         if [ "$mode" = loss ]; then
             lost=0 arrived=0
@@ -261,36 +294,47 @@ case $mode in
         fi
         ;;
     link-cut)
-        start_game h "${host_flags[@]}"
-        wait_for h "SERVER >> hosting on" 20
-        start_game a "${join_flags[@]}" --bot-speed 3
-        start_game b "${join_flags[@]}" --bot-speed 2
-        wait_for h "ALL PLAYERS READY" 40
+        start_match
         wait_for h "found the object!" 40   # mid-round: a target has gone
         ip -n "$tag-a" link set eth0 down || fail "could not cut joiner a's link"
         cut_at=$(date +%s%N)
         wait_for h "showing the network-error panel" 15
         wait_for a "showing the network-error panel" 15
         panel_ms=$(( ($(date +%s%N) - cut_at) / 1000000 ))
-        expect_exit h 1
-        expect_exit a 1
         cxn_a=$(grep -o "${player[a]}(CXN_[0-9]*)" "$work/h.out" | head -n 1 | sed 's/.*(\(.*\))/\1/')
         expect_line h "MATCH LOST: the connection of ${cxn_a:-CXN_?} was lost"
         expect_line a "MATCH LOST: the connection to the host was lost"
-        exit_of b
-        [ "$code" = 124 ] && fail "${player[b]} never ended after the host lost its match"
-        summary="both panels within ${panel_ms} ms of the cut; ${player[b]} exited $code"
+        # both leave the panel through its button and are back in a running menu
+        for n in h a; do
+            wait_for "$n" "Back in the menu after a network error" 15
+            expect_exit "$n" 1
+        done
+        # the match is over for b too: it is told, and goes back to the menu
+        wait_for b "Back in the menu after the match was lost" 15
+        expect_exit b 1
+        summary="both panels within ${panel_ms} ms of the cut, all three back in the menu"
         ;;
     lobby-cut)
-        start_game h "${host_flags[@]}"
+        start_game h "${host_args[@]}"
         wait_for h "SERVER >> hosting on" 20
-        # b joins through a partition: the connection never comes up
-        drop_input "$tag-b" all
-        start_game b "${join_flags[@]}"
+        # b types the host's address behind a partition: the connection never comes up
+        partition b
+        start_game b --via-menu --join "${address[h]}:$port" "${lan[@]}"
+        # a joins the game it hears, is listed, and waits for the host to start when it is cut off
+        start_game a "${join_args[@]}"
+        wait_for h "${player[a]}(CXN_" 30
+        wait_for a "CONNECTED TO SERVER!" 10
+        partition a
+        wait_for a "Connection error shown: lobby_connection_lost" 20
         wait_for b "CONNECTION ERROR: showing the connection-error panel" 20
-        expect_exit b 1
-        expect_line b "MATCH LOST: the connection to the host was lost"
-        summary="the joiner showed the connection error"
+        for n in a b; do
+            wait_for "$n" "Back in the menu after a connection error" 10
+            expect_exit "$n" 1
+        done
+        # the host strikes a off and keeps waiting for its players
+        wait_for h "left the lobby: struck off the players" 10
+        kill -0 "${pid[h]}" 2>/dev/null || fail "the host's copy ended while it waited in the lobby"
+        summary="both joiners showed the connection error and went back to the menu; the host struck ${player[a]} off"
         ;;
 esac
 echo "PASSED: $mode in $(elapsed) ms${summary:+: $summary}"
