@@ -317,6 +317,9 @@ def level_ui():
              "androidToastPanel": h + "Android Toast", "androidToastText": h + "Android Toast/Text",
              "buttonPressSound": sound_or_none("click"), "targetFoundSound": sound_or_none("found_it"),
              "gameOverSound": sound_or_none("game_over")}),
+            # the pad between a question's (or the result's) buttons: RoundFeedback switches it on
+            # while one is open; the arrow keys stay view keys
+            {"type": "UiNavigation", "keyboard": False, "enabled": False},
             without_none({"type": "RoundFeedback",
                           "hintButton": h + "HUD/Hint Button", "hintButtonImage": h + "HUD/Hint Button",
                           "hintButtonText": h + "HUD/Hint Button/Label", "hintBarFill": h + "HUD/Hint Button/Bar/Fill",

@@ -399,7 +399,7 @@ void LevelManager::handleInput() {
                 padViewControls();
             }
             // The pad's A selects what the screen centre shows, whatever the control type.
-            if (Gamepad::getButtonDown(PadButton::A) && !padBlockedByInterface())
+            if (Gamepad::getButtonDown(PadButton::A) && !padBlockedByInterface() && !RoundFeedback::padWorksTheInterface())
                 lookForObjectAtPosition(Vec3(static_cast<float>(Screen::width() / 2), static_cast<float>(Screen::height() / 2), 0.f));
             return;
         }

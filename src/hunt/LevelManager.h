@@ -103,6 +103,9 @@ public:
     void update() override;
     void onDestroy() override;
 
+    /// A question, the result or the help is open: the pad works the interface, not the view.
+    bool padBlockedByInterface() const;
+
     static void describe(ComponentDescription<LevelManager>& d);
 
 private:
@@ -111,7 +114,6 @@ private:
     void handleInput();
     void keyboardViewControls();
     void padViewControls();
-    bool padBlockedByInterface() const;
     bool pointerBelongsToInterface(std::optional<int> fingerId) const;
     void pickAt(Vec3 screenPoint);
     void pickAtCentre();

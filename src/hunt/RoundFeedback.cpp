@@ -19,6 +19,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiNavigation.h"
 #include "state/Accessibility.h"
 #include "state/ApplicationState.h"
 #include "state/KeyBindings.h"
@@ -207,6 +208,7 @@ void RoundFeedback::update() {
     updateMarks(dt);
     updateClock();
     updatePadCrosshair();
+    updatePadNavigation();
 
     if (gameOverCardAt_ >= 0.f && now_ >= gameOverCardAt_) {
         gameOverCardAt_ = -1.f;
@@ -604,6 +606,31 @@ void RoundFeedback::updatePadCrosshair() {
         padCrosshair_ = false;
         if (ApplicationState::controlType != ControlType::AIM) ui->crosshairOverlay->setActive(false);
     }
+}
+
+bool RoundFeedback::padWorksTheInterface() {
+    RoundFeedback* f = instance.get();
+    Engine* e = Engine::current();
+    if (!f || !e || f->padInterfaceFrame_ == 0) return false;
+    return e->frameCount() <= f->padInterfaceFrame_;  // this frame or the one before
+}
+
+void RoundFeedback::updatePadNavigation() {
+    // While a question, the result or the help is open, the pad moves a frame between its buttons
+    // and A presses the one framed (the level's own navigation, switched on only then: otherwise
+    // A selects in the level and the sticks move the view).
+    LevelManager* lm = LevelManager::singleton.get();
+    bool modal = lm && lm->padBlockedByInterface();
+    Engine* e = Engine::current();
+    if (modal && e) padInterfaceFrame_ = e->frameCount() + 1;
+    auto* nav = gameObject().getComponent<UiNavigation>();
+    if (!nav) return;
+    bool want = modal && Gamepad::connected();
+    if (want != nav->enabled()) {
+        nav->setEnabled(want);
+        if (!want) nav->focus(nullptr);
+    }
+    if (want && !nav->focused()) nav->move(UiNavigation::Direction::Down);  // the frame on the button nearest the centre
 }
 
 std::string RoundFeedback::controlsText() const {

@@ -17,6 +17,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     static void releaseFound();
     /// The single-player result is shown: the hints count goes on it and into `result`.
     static void gameOverShown(RoundResult& result);
+    /// True while (or the frame after) a question, the result or the help took the pad: its A then
+    /// pressed a button and selects nothing in the level.
+    static bool padWorksTheInterface();
 
     void awake() override;
     void start() override;
@@ -129,6 +133,7 @@ private:
     void updateMarks(float dt);
     void updateClock();
     void updatePadCrosshair();
+    void updatePadNavigation();
     void onFind(bool last);
     void onMiss(Vec3 screenPoint);
     void release();
@@ -148,6 +153,7 @@ private:
     int lastTickSecond_ = -1;
     bool clockWarned_ = false;
     bool padCrosshair_ = false;  // the crosshair is shown because a pad is plugged in
+    std::uint64_t padInterfaceFrame_ = 0;  // the last frame a panel held the pad (+1; 0: never)
     float gameOverCardAt_ = -1.f;  // when the held-back result card comes up
     bool reducedMotion_ = false;
     bool highContrast_ = false;

@@ -15,6 +15,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiNavigation.h"
 #include "state/KeyBindings.h"
 
 #include <optional>
@@ -413,6 +414,47 @@ TEST_F(RoundFeel, ThePadSlidesTurnsZoomsAndSelectsAtTheCentre) {
     pad(PadButton::A);
     EXPECT_FALSE(lm().currentTarget);
     EXPECT_EQ(lm().foundThisRound, 1);
+}
+
+TEST_F(RoundFeel, ThePadAnswersAQuestionWithoutSelectingInTheLevel) {
+    startLevel("House");
+    Gamepad::simulateConnected(true);
+    auto* nav = fb().gameObject().getComponent<UiNavigation>();
+    ASSERT_NE(nav, nullptr);
+    engine->step(kDt);
+    EXPECT_FALSE(nav->enabled()) << "in the level the pad moves the view";
+
+    // aim at the current target, so that a stray A would find it
+    GameObject* target = lm().currentTarget.get();
+    Transform& pivot = lm().fbCamTarget->transform();
+    Transform& cam = lm().fallBackCam->transform();
+    pivot.setPosition(target->transform().position());
+    Vec3 centre(static_cast<float>(Screen::width() / 2), static_cast<float>(Screen::height() / 2), 0.f);
+    bool aimed = false;
+    for (int i = 0; i < 24 && !aimed; ++i) {
+        cam.rotateAround(pivot.position(), vecUp(), 15.f);
+        cam.lookAt(pivot, vecUp());
+        RaycastHit hit;
+        aimed = Physics::raycast(Camera::main()->screenPointToRay(centre), hit, 200.f) && &hit.collider->gameObject() == target;
+    }
+    ASSERT_TRUE(aimed);
+
+    pad(PadButton::B);  // the exit question
+    ASSERT_TRUE(ui().confirmExitPanel->activeSelf());
+    engine->step(kDt);
+    EXPECT_TRUE(nav->enabled());
+    ASSERT_NE(nav->focused(), nullptr) << "a frame on one of the question's buttons";
+    // onto "No" (right of "Yes"), then A
+    pad(PadButton::DPadRight);
+    ASSERT_NE(nav->focused(), nullptr);
+    EXPECT_EQ(nav->focused()->name, "No Button");
+    pad(PadButton::A);
+    EXPECT_FALSE(ui().confirmExitPanel->activeSelf());
+    EXPECT_EQ(lm().currentTarget.get(), target) << "the A that answered selected nothing";
+    run(0.1f);
+    EXPECT_FALSE(nav->enabled());
+    pad(PadButton::A);
+    EXPECT_FALSE(lm().currentTarget) << "back in the level, A selects";
 }
 
 TEST_F(RoundFeel, ReducedMotionJumpsAndHighContrastOutlines) {

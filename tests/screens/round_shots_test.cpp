@@ -197,6 +197,12 @@ TEST_P(RoundShots, EveryNewElementOfTheRoundIsDrawnAndFits) {
     Gamepad::simulateConnected(true);
     run(0.1f);
     shoot("pad_crosshair");
+    Gamepad::simulateButton(PadButton::B, true);  // the exit question, its buttons framed for the pad
+    step();
+    Gamepad::simulateButton(PadButton::B, false);
+    run(0.1f);
+    shoot("pad_question");
+    ui().toggleConfirmExitPanel();
     Gamepad::simulateConnected(false);
 
     while (!lm().remainingTargets.empty()) {
