@@ -321,6 +321,7 @@ void Engine::discardObjects(const std::vector<GameObject*>& objects) {
         o->transform_.detachFromParent();
         o->dying_ = true;
         for (auto& c : o->components_) c->dying_ = true;
+        markedDying_ = true;
     }
     deleteMarked();
 }
@@ -369,6 +370,7 @@ void Engine::destroyNow(GameObject* go) {
             c->dying_ = true;
         }
         o->dying_ = true;
+        markedDying_ = true;
     }
     go->transform_.detachFromParent();
 }
@@ -389,6 +391,7 @@ void Engine::flushDestroyed() {
                 }
                 if (c->awoken_) safeCall(*c, "onDestroy", [c] { c->onDestroy(); });
                 c->dying_ = true;
+                markedDying_ = true;
             }
         }
     }
@@ -396,6 +399,9 @@ void Engine::flushDestroyed() {
 }
 
 void Engine::deleteMarked() {
+    // Most frames destroy nothing: no pass over every object then.
+    if (!markedDying_) return;
+    markedDying_ = false;
     bool any = false;
     auto dyingComp = [](Component* c) { return c->dying_; };
     for (auto& o : objects_) {

@@ -174,6 +174,7 @@ private:
     void destroyNow(GameObject* object);
     void performSceneLoad();
     void deleteMarked();
+    bool markedDying_ = false;  // something was marked dying since deleteMarked last ran
     void compactTasks();
     void resumeTask(RoutineTask* t);
 
