@@ -65,6 +65,7 @@ void ShadowPass::configure(int mapSize, bool fitToView, bool nearest) {
 bool ShadowPass::init(std::string& error) {
     if (!(program_ = linkProgram(shaders::kShadowVert, shaders::kShadowFrag, "", error))) return false;
     lightViewProj_ = glGetUniformLocation(program_, "uLightViewProj");
+    copyImage_ = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     return true;
 }
 
@@ -283,10 +284,16 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     int back[4] = {0, 0, size, size};
     if (staticSame) std::copy(dirty_, dirty_ + 4, back);
     if (back[2] > back[0] && back[3] > back[1]) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
-        glBlitFramebuffer(back[0], back[1], back[2], back[3], back[0], back[1], back[2], back[3], GL_DEPTH_BUFFER_BIT,
-                          GL_NEAREST);
+        if (copyImage_) {
+            // A plain copy of the depth values (no drawing), where the driver has one.
+            glCopyImageSubData(staticTexture_, GL_TEXTURE_2D, 0, back[0], back[1], 0, map_.texture, GL_TEXTURE_2D, 0,
+                               back[0], back[1], 0, back[2] - back[0], back[3] - back[1], 1);
+        } else {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+            glBlitFramebuffer(back[0], back[1], back[2], back[3], back[0], back[1], back[2], back[3],
+                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     drawItems(firstDynamic, items.size(), batches, stats);

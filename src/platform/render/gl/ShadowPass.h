@@ -66,6 +66,7 @@ private:
     int configuredSize_ = 0;
     bool fitToView_ = false;
     bool nearest_ = false, appliedNearest_ = false;
+    bool copyImage_ = false;  // the driver copies between textures (else a blit copies back)
     bool redrawn_ = false;
     ShadowMap map_;
     std::vector<Item> items_;
