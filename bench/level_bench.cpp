@@ -5,6 +5,7 @@
 // one 60 Hz frame (the path followers move, so their shadows move too) and draws the 3D view:
 //
 //   Level/high           the game's renderer at the high preset (4x multisampling, shadow map)
+//   Level/high_no_card   the same without the target's preview card (its camera off)
 //   Level/low            at the low preset (what auto takes on a software rasteriser)
 //   Plain/ms4_shadow     the triangles the main camera draws, one draw call, with 4x
 //                        multisampling and a 2048 x 2048 shadow depth pass
@@ -111,7 +112,15 @@ bool setUp(const std::string& wanted, std::string& error) {
     return load(g_level, error);
 }
 
-void game(benchmark::State& state, GraphicsQuality q) {
+void game(benchmark::State& state, GraphicsQuality q, bool cards = true) {
+    // without the cameras that draw into textures (the target's preview card): what they cost
+    std::vector<Camera*> off;
+    if (!cards)
+        for (Camera* c : Camera::allCameras())
+            if (c->rendersToTexture()) {
+                c->setEnabled(false);
+                off.push_back(c);
+            }
     std::string error;
     GLRendererOptions opts;
     opts.quality = q;
@@ -130,6 +139,7 @@ void game(benchmark::State& state, GraphicsQuality q) {
     state.counters["triangles/frame"] = static_cast<double>(renderer->lastFrame().triangles);
     state.counters["draw calls"] = renderer->lastFrame().drawCalls;
     state.counters["cameras"] = static_cast<double>(renderer->lastFrame().cameras.size());
+    for (Camera* c : off) c->setEnabled(true);
 }
 
 void plainRef(benchmark::State& state, int samples, bool shadow) {
@@ -143,6 +153,7 @@ void plainRef(benchmark::State& state, int samples, bool shadow) {
 }
 
 void BM_High(benchmark::State& s) { game(s, GraphicsQuality::High); }
+void BM_HighNoCard(benchmark::State& s) { game(s, GraphicsQuality::High, false); }
 void BM_Low(benchmark::State& s) { game(s, GraphicsQuality::Low); }
 void BM_PlainMs4Shadow(benchmark::State& s) { plainRef(s, 4, true); }
 void BM_PlainFloor(benchmark::State& s) { plainRef(s, 0, false); }
@@ -150,6 +161,7 @@ void BM_PlainFloor(benchmark::State& s) { plainRef(s, 0, false); }
 } // namespace
 
 BENCHMARK(BM_High)->Name("Level/high")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HighNoCard)->Name("Level/high_no_card")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainMs4Shadow)->Name("Plain/ms4_shadow")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Low)->Name("Level/low")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainFloor)->Name("Plain/floor")->Unit(benchmark::kMillisecond)->UseRealTime();

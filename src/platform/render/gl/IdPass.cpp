@@ -163,6 +163,10 @@ void IdPass::draw(const Camera& camera, int width, int height, IdPicture& out) {
     for (size_t i = 0; i < out.ids.size(); ++i)
         out.ids[i] = static_cast<std::uint32_t>(rgba[i * 4]) | static_cast<std::uint32_t>(rgba[i * 4 + 1]) << 8 |
                      static_cast<std::uint32_t>(rgba[i * 4 + 2]) << 16;
+    // leave the state as a fresh context has it, for whoever draws next
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(0);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(before));
 }
 
