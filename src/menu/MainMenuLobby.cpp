@@ -14,6 +14,7 @@
 #include "state/ApplicationState.h"
 #include "state/LocalizedText.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace tov {
@@ -21,18 +22,10 @@ namespace tov {
 namespace {
 constexpr float kCellHeight = 96.f;
 constexpr float kCellGap = 14.f;
+constexpr float kCellFontSize = 40.f;  // the cell template's
 
 void show(const Ref<GameObject>& go, bool on) {
     if (go) go->setActive(on);
-}
-
-/// Children of `content` that are not on their way out (a cleared list destroys at frame end).
-int liveChildren(const Ref<GameObject>& content) {
-    if (!content) return 0;
-    int n = 0;
-    for (Transform* c : content->transform().children())
-        if (!c->gameObject().destroyRequested()) ++n;
-    return n;
 }
 
 void clearChildren(const Ref<GameObject>& content) {
@@ -40,16 +33,46 @@ void clearChildren(const Ref<GameObject>& content) {
     for (Transform* c : content->transform().children()) destroy(&c->gameObject());
 }
 
-/// A new list cell under `content` with `name` on its label, below the cells already there.
+/// Lays the live cells of `content` out from the top: one column while they fit, then side by
+/// side in up to four columns, the cells (and their text) getting lower when even that is full.
+void layOutCells(const Ref<GameObject>& content) {
+    if (!content) return;
+    std::vector<GameObject*> cells;
+    for (Transform* c : content->transform().children())
+        if (!c->gameObject().destroyRequested()) cells.push_back(&c->gameObject());
+    if (cells.empty()) return;
+    auto* box = content->getComponent<RectTransform>();
+    const float height = box ? box->sizeDelta.y : kCellHeight;
+    const int n = static_cast<int>(cells.size());
+    const int fit = std::max(1, static_cast<int>((height + kCellGap) / (kCellHeight + kCellGap)));
+    const int columns = std::min(4, (n + fit - 1) / fit);
+    const int rows = (n + columns - 1) / columns;
+    const float cellHeight = std::min(kCellHeight, (height - kCellGap * static_cast<float>(rows - 1)) / static_cast<float>(rows));
+    for (int i = 0; i < n; ++i) {
+        auto* rt = cells[static_cast<size_t>(i)]->getComponent<RectTransform>();
+        if (!rt) continue;
+        const int col = i / rows, row = i % rows;
+        rt->anchorMin = Vec2(static_cast<float>(col) / static_cast<float>(columns), 1.f);
+        rt->anchorMax = Vec2(static_cast<float>(col + 1) / static_cast<float>(columns), 1.f);
+        rt->pivot = Vec2(0.5f, 1.f);
+        rt->sizeDelta = Vec2(columns > 1 ? -kCellGap : 0.f, cellHeight);
+        rt->anchoredPosition = Vec2(0.f, -static_cast<float>(row) * (cellHeight + kCellGap));
+        if (auto* label = cells[static_cast<size_t>(i)]->getComponentInChildren<TextLabel>(true)) {
+            label->fontSize = kCellFontSize * cellHeight / kCellHeight;
+            if (auto* text = label->gameObject().getComponent<RectTransform>())
+                text->sizeDelta = Vec2(-48.f, -std::min(48.f, cellHeight * 0.3f));  // inside the cell's rim
+        }
+    }
+}
+
+/// A new list cell under `content` with `name` on its label, after the cells already there.
 GameObject* addCell(const Template& cellTemplate, const Ref<GameObject>& content, const std::string& name) {
     if (!content) return nullptr;
-    const int row = liveChildren(content);
     GameObject* cell = instantiate(cellTemplate, &content->transform());
     if (!cell) return nullptr;
     cell->transform().setLocalScale(Vec3(1.f));
-    if (auto* rt = cell->getComponent<RectTransform>())
-        rt->anchoredPosition = Vec2(0.f, -static_cast<float>(row) * (kCellHeight + kCellGap));
     if (auto* label = cell->getComponentInChildren<TextLabel>(true)) label->text = name;
+    layOutCells(content);
     return cell;
 }
 

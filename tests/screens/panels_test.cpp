@@ -136,7 +136,11 @@ const std::vector<MenuPanel>& menuPanels() {
         {"games_list",
          [](MainMenu& m) {
              show(m.startMenuPanel, false);
-             show(m.gamesListPanel);
+             m.showGameListPanel();
+             m.addGame("Maximiliane's Game", "192.168.178.120:7777");
+             m.addGame("Bo's Game", "192.168.178.31:7777");
+             ASSERT_TRUE(m.joinAddressInputField);
+             m.joinAddressInputField->setText("192.168.178.120:7777");
          }},
         {"network_help",
          [](MainMenu& m) {
@@ -147,7 +151,19 @@ const std::vector<MenuPanel>& menuPanels() {
         {"clients_list",
          [](MainMenu& m) {
              show(m.startMenuPanel, false);
-             show(m.clientsListPanel);
+             m.showClientListPanel();
+             for (const char* name : {"Hana", "Maximiliane", "Jun"}) m.addClient(name);
+             m.tagetAmountSetNewValue(10);
+             ASSERT_TRUE(m.hostAddressText);
+             m.hostAddressText->text = replacePlaceholder(ApplicationState::getLocalizedString("lobby_your_address"),
+                                                          "192.168.178.120, 10.0.0.7");
+         }},
+        {"clients_list_full",
+         [](MainMenu& m) {
+             // sixteen players: the list goes into columns and its cells get lower
+             show(m.startMenuPanel, false);
+             m.showClientListPanel();
+             for (int i = 1; i <= 16; ++i) m.addClient((i % 3 ? "Player " : "Maximiliane ") + std::to_string(i));
          }},
         {"wait_for_host_to_start",
          [](MainMenu& m) {
@@ -168,6 +184,31 @@ const std::vector<MenuPanel>& menuPanels() {
          [](MainMenu& m) {
              show(m.startMenuPanel, false);
              show(m.clientConnectErrorPanel);
+         }},
+        // the connection error's other reasons, over the panel each comes up on
+        {"connection_lost_in_lobby",
+         [](MainMenu& m) {
+             show(m.startMenuPanel, false);
+             m.showWaitForHostToStartGame();
+             m.showConnectionError("lobby_connection_lost");
+         }},
+        {"game_already_started",
+         [](MainMenu& m) {
+             show(m.startMenuPanel, false);
+             m.showWaitForHostToStartGame();
+             m.showConnectionError("lobby_game_already_started");
+         }},
+        {"host_failed",
+         [](MainMenu& m) {
+             show(m.startMenuPanel, false);
+             m.showClientListPanel();
+             m.showConnectionError("lobby_host_failed");
+         }},
+        {"address_invalid",
+         [](MainMenu& m) {
+             show(m.startMenuPanel, false);
+             m.showGameListPanel();
+             m.showConnectionError("lobby_address_invalid");
          }},
         {"credits", [](MainMenu& m) { m.showCreditsPage(); }},
         {"start_menu_pad_frame",
