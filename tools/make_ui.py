@@ -226,7 +226,9 @@ def level_help():
 
 
 def banner(name, key, col, active=False):
-    return ui(name, rect((0.5, 0.5), None, (0.5, 0.5), (0, 120), (1100, 200)),
+    # high in the picture, under the clock: the middle, where a find usually is, stays in sight
+    # for its pop
+    return ui(name, rect((0.5, 0.5), None, (0.5, 0.5), (0, 280), (1100, 200)),
               [image(col, "button_white", sliced=(40, 40, 40, 40), raycast=False)], [
                   label("Message", stretch(20), "", 64, INK, style="Bold", key=key),
               ], active=active)
