@@ -65,19 +65,19 @@ def build():
 
     # ---- targets (each its own model or colour)
     lv.target("Fire Hydrant", "hydrant", (-12.6, 0.12, 0.6), 20)
-    lv.target("Blue Mailbox", "mailbox", (2.6, 0.12, 0.9), 0, (0.55, 0.65, 1.0))
+    lv.target("Blue Mailbox", "mailbox", (2.6, 0.12, 0.9), 0)
     lv.target("Hot Dog Stand", "hot_dog_stand", (4.5, 0.14, -15.6), 200)
     lv.target("Sea Gull", "gull", (6.2, 0.14, -14.6), 250, cam=dict(radius=1.0))
     lv.target("Park Fountain", "fountain", (-10, 0.06, 12), 0)
     lv.target("Red Park Bench", "bench", (-13.0, 0.06, 9.8), 0, (1.0, 0.55, 0.5))
     lv.target("Sleeping Dog", "dog", (-6.8, 0.06, 14.8), 70, (0.95, 0.8, 0.6))
     lv.target("Black Cat", "cat", (16.0, 0.12, -13.4), 190)
-    lv.target("Green Bicycle", "bicycle", (-3.0, 0.12, 1.0), 90, (0.6, 1.0, 0.6))
+    lv.target("Teal Bicycle", "bicycle", (-3.0, 0.12, 1.0), 90, (0.6, 1.0, 0.6))
     lv.target("Delivery Van", "van", (SIDE_X + 3.4, 0, 5.0), 0, (1.0, 0.85, 0.55))
     lv.target("Parked Taxi", "taxi", (SIDE_X - 3.4, 0, 18.5), 180)
     lv.target("Purple Trash Can", "trash_can", (-17.4, 0.12, 0.7), 0, (0.85, 0.6, 1.0))
     lv.target("Street Sign", "sign_post", (7.2, 0.12, 2.0), 45, (1.0, 0.8, 0.5))
-    lv.target("Broken Traffic Light", "traffic_light", (-10.8, 0.12, -12.6), 0, (0.6, 0.6, 1.0))
+    lv.target("Park Cannon", "cannon", (-13.5, 0.06, 20.5), 200)
     lv.target("Orange Kite", "kite", (-14.5, 0.06, 14.8), 30)
     lv.target("Fruit Basket", "fruit_basket", (10.0, 0.88, -14.5), 0, cam=dict(radius=1.4))
     lv.target("Café Table", "table", (12.0, 0.14, -16.7), 0, (1.0, 0.8, 0.6))
@@ -85,8 +85,8 @@ def build():
     lv.target("Rain Barrel", "barrel", (16.0, 0.12, 12.0), 0, (0.6, 0.85, 1.0))
     lv.target("Birthday Present", "present_blue", (-13.6, 0.56, 9.8), 20, cam=dict(radius=1.2))
     lv.target("Flower Pot", "flower_pot", (SIDE_X - 5.0, 0.12, 4.0), 0)
-    lv.target("Round Bush", "bush", (-1.8, 0.06, 14.0), 0, (0.75, 1.0, 0.5))
-    lv.target("Golden Lamp", "lamp_post", (-10.0, 0.06, 7.6), 0, (1.0, 0.85, 0.4))
+    lv.target("Runaway Penguin", "penguin", (-1.8, 0.06, 14.0), 200)
+    lv.target("Police Horse", "horse", (10.3, 0.14, -17.9), 90)
     lv.target("Rowing Boat", "rowing_boat", (-20.0, 0.05, 18.8), 60)
 
     # ---- scenery decoys
@@ -121,7 +121,7 @@ def build():
         d("crate", (17.2, 0.0 + 0.7 * (i // 2), 7.0 + (i % 2) * 0.8), i * 15, (0.85, 0.75, 0.6))
     for i in range(3):
         d("barrel", (16.4 + 0.7 * (i % 2), 0.12, 12.6 + i * 0.3))
-        d("mailbox", (-20 + i * 9.0, 0.12, 1.6))
+        d("mailbox", (-20 + i * 9.0, 0.12, 1.6), 0, (0.45, 0.45, 0.45))
         d("sign_post", (-5.0 + i * 8.0, 0.12, -12.8), 90)
         d("bicycle", (-1.2 - i * 0.8, 0.12, 1.0), 90, (1.0, 0.55, 0.55))
     for i in range(4):

@@ -54,9 +54,9 @@ def build():
     lv.target("Parked Balloon", "hot_air_balloon", (-17.0, 0.03, -4.0), 0)
     lv.target("White Gull", "gull", (-5.8, 0.05, -8.6), 200, cam=dict(radius=1.0))
     lv.target("Orange Kite", "kite", (4.5, 0.02, 9.5), 160)
-    lv.target("Pink Mailbox", "mailbox", (-2.2, 0.04, 4.8), 0, (1.0, 0.6, 0.8))
-    lv.target("Sky Blue Bench", "bench", (2.6, 0.02, -4.5), -90, (0.6, 0.8, 1.0))
-    lv.target("Golden Lamp", "lamp_post", (-2.0, 0.02, -2.0), 0, (1.0, 0.85, 0.4))
+    lv.target("Blue Mailbox", "mailbox", (-2.2, 0.04, 4.8), 0)
+    lv.target("Candy Cane", "candy_cane", (2.6, 0.02, -4.5), -90)
+    lv.target("Friendly Ghost", "ghost", (-3.0, 0.02, -3.0), 30)
     lv.target("Flower Pot", "flower_pot", (2.3, 0.02, 12.0), 0)
     lv.target("Blue Present", "present_blue", (9.8, 0.02, -4.6), 30)
     lv.target("Cloud Snowman", "snowman", (-12.5, 0.02, 9.5), 150)
@@ -64,7 +64,7 @@ def build():
     lv.target("Parrot", "parrot", (11.2, 0.78, 8.0), 220, cam=dict(radius=1.1))
     lv.target("Yellow Duck", "duck", (-11.5, 0.05, -8.0), 30, (1.0, 0.95, 0.4))
     lv.target("Sooty Cat", "cat", (5.4, 0.02, -2.2), 260, (0.8, 0.8, 0.85))
-    lv.target("Purple Bicycle", "bicycle", (-2.4, 0.02, 11.0), 0, (0.85, 0.6, 1.0))
+    lv.target("Blue Bicycle", "bicycle", (-2.4, 0.02, 11.0), 0)
     lv.target("Rain Barrel", "barrel", (12.8, 0.0, -4.2), 0, (0.6, 0.8, 1.0))
     lv.target("Sign Post", "sign_post", (2.0, 0.02, 2.0), 45)
     lv.target("Sky Fountain", "fountain", (9.0, 0.02, 18.5), 0, (0.85, 0.9, 1.0))
@@ -90,7 +90,7 @@ def build():
     for i, (x, z) in enumerate([(2.3, 12.8), (2.3, 13.6), (-4.8, 6.5), (-4.8, 7.5), (4.8, 6.0), (4.8, 7.0)]):
         d("flower_pot", (x, 0.02, z), 0, (0.6, 0.7, 1.0))
     for i, (x, z) in enumerate([(-2.2, 13.0), (2.2, -6.5), (-2.2, -18.0)]):
-        d("mailbox", (x, 0.04, z), 0, (0.55, 0.65, 1.0))
+        d("mailbox", (x, 0.04, z), 0, (0.45, 0.45, 0.45))
     for i, (x, z) in enumerate([(12.3, 7.4), (10.1, 8.6), (12.3, 8.6), (10.1, 7.4)]):
         d("chair", (x, 0.0, z), 90 if x > 11 else -90)
     for i, (x, z) in enumerate([(13.5, -3.4), (13.0, -5.1)]):
@@ -106,10 +106,25 @@ def build():
     for i, (x, z) in enumerate([(-20.0, -2.5), (-11.0, -4.0), (-16.0, -8.5)]):
         d("hot_air_balloon", (x, 0.03, z), i * 60, [(0.6, 0.8, 1.0), (0.6, 1.0, 0.6), (1.0, 0.6, 0.9)][i])
     for i, (x, z) in enumerate([(-3.0, 0.5 + 2.0), (3.2, -8.8)]):
-        d("bicycle", (x, 0.02, z), 0, (0.6, 0.6, 0.65))
+        d("bicycle", (x, 0.02, z), 0, (0.45, 0.45, 0.45))
     d("umbrella", (-9.5, 0.02, 18.5), 0, (0.6, 0.8, 1.0))
     d("table", (-9.5, 0.02, 18.5), 0, (0.7, 0.7, 0.75))
     d("sign_post", (-2.0, 0.02, -19.5), 0, (0.7, 0.7, 0.9))
+
+    # soft cloud puffs over the floor wherever they hide nothing: clear of every target, decoy,
+    # house and walk
+    taken = [(o["position"][0], o["position"][2], 1.2) for o in lv.targets + lv.props] + \
+            [(x, z, 2.6) for x, z, _ in homes] + [(14.0, -13.0, 3.5), (4.0, 17.0, 1.8), (17.0, -10.5, 2.2)]
+    n = 0
+    for gx in range(-20, 21, 4):
+        for gz in range(-20, 21, 4):
+            x, z = gx + ((gz * 7) % 3 - 1) * 0.8, gz + ((gx * 5) % 3 - 1) * 0.8
+            if abs(x) < 3.2 or abs(z) < 3.2 or -16.5 < x < -1.5 and -16.5 < z < -6.0:
+                continue  # the walks, the rain pool and the rainbow
+            if any((x - tx) ** 2 + (z - tz) ** 2 < (r + 1.6) ** 2 for tx, tz, r in taken):
+                continue
+            cloud_bank(lv, "Cloud Puff %d" % n, (x, -0.25, z), (0.55, 0.45, 0.55), n * 53)
+            n += 1
 
     # ---- movers
     lv.mover("Rising Balloon", "hot_air_balloon", walk([(-14.0, 0.03, -1.0), (-14.0, 6.0, -1.0), (-4.0, 9.0, 4.0), (6.0, 7.0, 10.0),

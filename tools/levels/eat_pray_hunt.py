@@ -47,7 +47,7 @@ def build():
         lv.solid("Tree %d" % i, model, (x, 0, z), i * 41)
 
     # ---- targets
-    lv.target("Golden Lantern", "paper_lantern", (2.4, 0.04, 6.0), 180, (1.0, 0.85, 0.4))
+    lv.target("Giant Pumpkin", "pumpkin", (6.4, 0.02, 8.2), 30)
     lv.target("Fruit Basket", "fruit_basket", (-16.0, 0.8, 6.5), 0, cam=dict(radius=1.4))
     lv.target("Rice Cart", "cart", (-16.0, 0.02, -4.0), 60)
     lv.target("Temple Cat", "cat", (2.7, 0.6, -11.5), 250, (1.0, 0.95, 0.85))
@@ -61,21 +61,20 @@ def build():
     lv.target("Bamboo Clump", "bamboo", (-17.5, 0, 14.5), 0, (0.8, 1.0, 0.6))
     lv.target("Flower Pot", "flower_pot", (3.4, 0.03, -7.6), 0)
     lv.target("Orange Kite", "kite", (17.8, 0.0, -0.5), 200)
-    lv.target("Yellow Bicycle", "bicycle", (6.8, 0.02, 10.0), 15, (1.0, 0.95, 0.5))
-    lv.target("Blue Bench", "bench", (13.0, 0.0, 13.8), 180, (0.55, 0.7, 1.0))
+    lv.target("Green Bicycle", "bicycle", (6.8, 0.02, 10.0), 15, (1.0, 0.95, 0.5))
+    lv.target("White Sheep", "sheep", (13.0, 0.0, 14.2), 160)
     lv.target("Wishing Well", "well", (-16.0, 0.0, -9.0), 0)
     lv.target("Golden Gift", "present_gold", (-1.4, 0.6, -11.5), 20, cam=dict(radius=1.2))
     lv.target("Food Cart", "hot_dog_stand", (-8.5, 0.02, 1.5), 90)
     lv.target("Green Parasol", "umbrella", (-17.0, 0.02, 9.8), 0, (0.6, 1.0, 0.7))
     lv.target("Lotus Boat", "rowing_boat", (15.5, 0.0, 7.5), 30)
     lv.target("Sleeping Dog", "dog", (6.8, 0.02, -2.2), 250, (0.9, 0.75, 0.55))
-    lv.target("Blue Street Lamp", "lamp_post", (-2.2, 0.04, 15.6), 0, (0.6, 0.7, 1.0))
+    lv.target("Brown Horse", "horse", (-13.0, 0.02, -8.5), 120)
 
     # ---- scenery decoys
     d = Decoys(lv)
     for i, z in enumerate((-6.0, -2.0, 2.0, 6.0, 10.0, 14.0)):
-        if z != 6.0:
-            d("paper_lantern", (2.4, 0.04, z), 180)
+        d("paper_lantern", (2.4, 0.04, z), 180)
         d("paper_lantern", (-2.4, 0.04, z), 0)
     for i, z in enumerate((-4.0, 4.0, 8.0, 12.0)):
         d("fruit_basket", (-3.6, 0.95, z), i * 40, (0.7, 0.6, 0.5))

@@ -62,7 +62,7 @@ def build():
 
     # ---- targets
     lv.target("Wishing Well", "well", (-2.5, 0.02, 1.5), 20)
-    lv.target("Red Mailbox", "mailbox", (-10.4, 0.04, -4.9), 70, (1.0, 0.55, 0.5))
+    lv.target("Blue Mailbox", "mailbox", (-10.4, 0.04, -4.9), 70)
     lv.target("Hay Cart", "cart", (-13.5, 0.0, -2.0), 90)
     lv.target("Spotted Cow", "cow", (-18.0, 0.03, 16.0), 130)
     lv.target("Black Sheep", "sheep", (-12.0, 0.03, 15.0), 210, (0.35, 0.33, 0.35))
@@ -77,7 +77,7 @@ def build():
     lv.target("Picnic Table", "table", (-5.0, 0.02, 4.5), 30, (1.0, 0.8, 0.6))
     lv.target("Sign Post", "sign_post", (-11.0, 0.04, 1.8), 0, (1.0, 0.85, 0.55))
     lv.target("Prize Pumpkin", "pumpkin", (5.8, 0.1, 19.6), 0)
-    lv.target("Blue Bicycle", "bicycle", (3.0, 0.04, -15.4), 90, (0.6, 0.7, 1.0))
+    lv.target("Blue Bicycle", "bicycle", (3.0, 0.04, -15.4), 90)
     lv.target("Ruby Chest", "treasure_chest", (3.4, 0.02, -20.6), 200)
     lv.target("Crow on the Fence", "crow", (-10.0, 1.0, 18.0), 90, cam=dict(radius=1.1))
     lv.target("Fruit Basket", "fruit_basket", (10.9, 0.8, -2.4), 0, cam=dict(radius=1.4))
@@ -118,11 +118,11 @@ def build():
                                 (-3.0, 16.0), (9.0, 16.0)]):
         d("bush", (x, 0.0, z), i * 40)
     for i in range(3):
-        d("bicycle", (3.0, 0.04, -16.3 - 0.8 * i), 90)
+        d("bicycle", (3.0, 0.04, -16.3 - 0.8 * i), 90, (0.45, 0.45, 0.45))
     for i, (x, z) in enumerate([(-18.2, 15.0), (-19.5, 17.0)]):
         d("cow", (x, 0.03, z), i * 140 + 60, (0.75, 0.6, 0.5))
-    d("mailbox", (6.5, 0.04, -9.8), -30, (0.6, 0.7, 1.0))
-    d("mailbox", (9.5, 0.04, 7.0), -120, (0.6, 0.7, 1.0))
+    d("mailbox", (6.5, 0.04, -9.8), -30, (0.45, 0.45, 0.45))
+    d("mailbox", (9.5, 0.04, 7.0), -120, (0.45, 0.45, 0.45))
     d("sign_post", (0.0, 0.04, -11.6), 0)
     d("well", (-19.5, 0.0, 1.5), 0, (0.7, 0.7, 0.7))
     d("crow", (-14.0, 1.0, 18.0), 90, (0.7, 0.7, 0.75))
