@@ -78,7 +78,6 @@ void prepareMatch(const Options& options) {
     ArChoice::apply();  // the menu applies it again when it starts
     ApplicationState::multiplayerTargetsToSearch = options.targets;
     if (options.level) ApplicationState::selectedLevelIdentifier = *options.level;
-    if (options.playerName) Prefs::setString(ApplicationState::PLAYER_PREFS_NAME_KEY, *options.playerName);
 }
 
 GameObject* createNetworkManager(const Options& options) {
@@ -192,9 +191,9 @@ int runGame(const Options& options) {
             if (options.autoplay && !viaMenu) engine.quit(1);
         };
         const std::string firstScene = network ? std::string("MainMenu") : options.level ? *options.level : options.scene;
-        if (viaMenu) {
-            if (options.playerName) Prefs::setString(ApplicationState::PLAYER_PREFS_NAME_KEY, *options.playerName);
-        } else if (match) {
+        // the name, as the menu's name field stores it (the menu reads it at its start)
+        if (options.playerName) Prefs::setString(ApplicationState::PLAYER_PREFS_NAME_KEY, *options.playerName);
+        if (match) {
             prepareMatch(options);
         } else if (options.level) {
             prepareSinglePlayer(*options.level);

@@ -64,7 +64,7 @@ std::string usageText() {
            "  --bind ADDRESS         where a hosted match listens (default 127.0.0.1; 0.0.0.0: every interface)\n"
            "  --join ADDRESS[:PORT]  join the match hosted at ADDRESS (an IPv4 address)\n"
            "  --port N               the match's port (default 7777; 0 with --host: any free port)\n"
-           "  --name NAME            the player's name in the match\n"
+           "  --name NAME            the player's name (stored as the settings' name field does)\n"
            "  --players N            the host starts the level once N players (itself included) joined\n"
            "  --targets N            targets per round in a hosted match: 5, 10, 15 or 20 (default 5)\n"
            "  --lan-interface NAME   announce and look for LAN games on interface NAME, or on all of\n"

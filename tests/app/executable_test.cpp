@@ -66,6 +66,14 @@ TEST(Executable, BadCommandLinesGiveOneLineAndExitCode2) {
         {"--arcore-availability 7", "--arcore-availability must be 0, 1, 2, 100, 201, 202 or 203"},
         {"--arcore-availability", "needs a value"},
         {"--ar-session-error 101", "--ar-session-error needs a session error code 200..299"},
+        {"--lan-interface", "needs a value"},
+        {"--lan-interface eth0/1", "--lan-interface needs an interface name"},
+        {"--discovery-port 0", "--discovery-port needs a port number 1..65535"},
+        {"--via-menu --host --level House", "--via-menu needs --autoplay"},
+        {"--autoplay --via-menu", "--via-menu needs --host, --join ADDRESS or --join-first"},
+        {"--autoplay --join-first", "--join-first goes with --via-menu"},
+        {"--autoplay --via-menu --join-first --level House", "--join takes the level from the host"},
+        {"--autoplay --via-menu --host --level House --port 0", "--via-menu hosts on a given --port"},
     };
     for (auto& [args, message] : cases) {
         SCOPED_TRACE(args);
@@ -84,7 +92,7 @@ TEST(Executable, HelpAndVersion) {
     EXPECT_EQ(h.exitCode, 0);
     for (const char* flag : {"--headless", "--frames", "--fixed-dt", "--scene", "--profile", "--platform", "--editor",
                              "--log-level", "--host", "--bind", "--join", "--port", "--name", "--players", "--targets",
-                             "--bot-speed"})
+                             "--bot-speed", "--lan-interface", "--discovery-port", "--via-menu", "--join-first"})
         EXPECT_NE(h.output.find(flag), std::string::npos) << flag;
 }
 
