@@ -6,7 +6,8 @@
 // a wall without a collider stops the pick of what stands behind it.
 //
 // Also: the built-in player finds every target of a round that asks for the whole list, in every
-// level, without a skip, and the views above are the ones the view keys really reach.
+// level, without a skip, and skips through the skip question a target that no view shows; the
+// views above are the ones the view keys really reach.
 //
 // With TOVALINN_FAIRNESS_DIR set, the best view of a target that does not show enough is saved
 // there as a picture (the target red), for looking at.
@@ -233,6 +234,36 @@ TEST_F(SeenPick, AWallWithoutAColliderHidesWhatIsBehindIt) {
     wall->transform().setPosition(centre + Vec3(8.f, 10.f, 0.f));
     lm().lookForObjectAtPosition(tap);
     EXPECT_EQ(lm().foundThisRound, found + 1);
+}
+
+} // namespace
+} // namespace tov
+
+namespace tov {
+namespace {
+
+// A target that no view shows (boxed in by scenery without a collider) is skipped through the
+// skip question's buttons, after the bot has looked round it; the round goes on.
+using BotSkip = test::HuntFixture;
+
+TEST_F(BotSkip, ATargetNoViewShowsIsSkippedThroughTheQuestion) {
+    startLevel("House");
+    GameObject* t = lm().currentTarget.get();
+    ASSERT_TRUE(t);
+    const Bounds b = combinedBounds(renderersBelow(*t));
+    GameObject* crate = GameObject::create("Crate Over It");
+    crate->transform().setPosition(b.center);
+    crate->transform().setLocalScale(b.size() + Vec3(1.f));
+    crate->addComponent<MeshRenderer>()->setMesh("cube");
+    auto* bot = GameObject::create("Player Bot")->addComponent<PlayerBot>();
+    bot->minThinkSeconds = bot->maxThinkSeconds = 0.1f;
+    LogCapture log;
+    for (int i = 0; i < 60 * 30 && lm().currentTarget.get() == t; ++i) engine->step(kDt);
+    EXPECT_NE(lm().currentTarget.get(), t) << "the bot did not get past the boxed-in target";
+    EXPECT_EQ(lm().skippedThisRound, 1);
+    EXPECT_EQ(lm().foundThisRound, 0);
+    EXPECT_TRUE(log.has(LogLevel::Warning, "Bot: no view shows '" + t->name + "': skipping it"));
+    EXPECT_LT(lm().singlePlayerCountdown, 400.f) << "a skip costs 100 s";
 }
 
 } // namespace
