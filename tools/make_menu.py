@@ -250,7 +250,9 @@ def lobby_panels(h):
             button("Level Button", rect((0.5, 0), None, (0.5, 0), (0, 40), (700, 120)),
                    [call("OnLevelSelectFromMultiplayerTapped")], sprite="button_green",
                    caption_key="lobby_choose_level", caption_size=44),
-            back, help_button()]),
+            back, help_button(),
+            button("Settings Button", rect((1, 0), None, (1, 0), (-40, 45), (110, 110)), [call("showSettingsMenu")],
+                   sprite="button_blue", caption="⚙", caption_size=54)]),
         card("Wait For Host To Start Panel", (1100, 560), [
             label("Text", rect((0, 0), (1, 1), (0.5, 0.5), (0, 70), (-100, -200)), "", 44, INK,
                   key="waiting_for_host_to_start"),
@@ -429,7 +431,8 @@ def main_menu():
                sprite="button_yellow", caption_key="button_reset_eggs", caption_size=32),
         button("Privacy Button", rect((0.5, 0), None, (0.5, 0), (335, 40), (640, 100)), [call("privacyButtonClicked")],
                sprite="button_blue", caption_key="legal_button", caption_size=32),
-        back_button(),
+        # back to where the settings were opened from: the start menu or the host's player list
+        back_button("closeSettingsMenu"),
         button("Accessibility Button", rect((1, 1), None, (1, 1), (-30, -30), (560, 100)),
                [call("showAccessibilityPanel")], sprite="button_blue", caption_key="button_accessibility",
                caption_size=34),

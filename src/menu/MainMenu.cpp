@@ -144,6 +144,7 @@ void MainMenu::start() {
 
 void MainMenu::backToStartMenu() {
     playClick();
+    settingsOpenedFromClientsList_ = false;
     show(startMenuPanel, true);
     show(mainLogo, !ApplicationState::NO_AR);
     show(mainLogoNOAR, ApplicationState::NO_AR);
@@ -164,9 +165,22 @@ void MainMenu::showGameTypeMenu() {
 
 void MainMenu::showSettingsMenu() {
     playClick();
+    settingsOpenedFromClientsList_ = visible(clientsListPanel);
     show(startMenuPanel, false);
     show(clientsListPanel, false);
     show(settingsPanel, true);
+}
+
+void MainMenu::closeSettingsMenu() {
+    if (!settingsOpenedFromClientsList_) {
+        backToStartMenu();
+        return;
+    }
+    // the host's lobby goes on while its settings are open: back to its player list
+    playClick();
+    settingsOpenedFromClientsList_ = false;
+    show(settingsPanel, false);
+    show(clientsListPanel, true);
 }
 
 void MainMenu::showImpressumPage() {
@@ -540,6 +554,7 @@ void MainMenu::describe(ComponentDescription<MainMenu>& d) {
         .method("backToStartMenu", &MainMenu::backToStartMenu)
         .method("showGameTypeMenu", &MainMenu::showGameTypeMenu)
         .method("showSettingsMenu", &MainMenu::showSettingsMenu)
+        .method("closeSettingsMenu", &MainMenu::closeSettingsMenu)
         .method("showImpressumPage", &MainMenu::showImpressumPage)
         .method("privacyButtonClicked", &MainMenu::privacyButtonClicked)
         .method("toggleNetworkHelpPanel", &MainMenu::toggleNetworkHelpPanel)

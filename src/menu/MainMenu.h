@@ -98,6 +98,9 @@ public:
     void backToStartMenu();
     void showGameTypeMenu();
     void showSettingsMenu();
+    /// The settings' back button: back to the host's player list when they were opened from it
+    /// (the hosted game goes on meanwhile), otherwise to the start menu.
+    void closeSettingsMenu();
     void showImpressumPage();
     void privacyButtonClicked();
     void toggleNetworkHelpPanel();
@@ -181,6 +184,7 @@ public:
 
 private:
     void playClick();
+    bool settingsOpenedFromClientsList_ = false;
     std::vector<SingleLevelOption*> options() const;
 };
 

@@ -170,6 +170,68 @@ TEST_F(MenuByHand, EscapeLeavesEveryPageForTheOneItCameFrom) {
     EXPECT_FALSE(shown(menu().quitQuestionPanel));
 }
 
+TEST_F(MenuByHand, EscapeLeavesEveryLobbyPanel) {
+    struct Case {
+        Ref<GameObject> MainMenu::*panel;
+        Ref<GameObject> MainMenu::*under;  // what it was opened over, shown again after Escape
+    };
+    const Case cases[] = {
+        {&MainMenu::gamesListPanel, &MainMenu::gameTypePanel},
+        {&MainMenu::clientsListPanel, &MainMenu::gameTypePanel},
+        {&MainMenu::waitForHostToStartGamePanel, &MainMenu::gameTypePanel},
+        {&MainMenu::waitForHostToSetupARPanel, &MainMenu::gameTypePanel},
+        {&MainMenu::hostStartBlockerPanel, &MainMenu::gameTypePanel},
+        {&MainMenu::networkHelpPanel, &MainMenu::gamesListPanel},
+    };
+    for (const Case& c : cases) {
+        openMenu();
+        GameObject* panel = (menu().*c.panel).get();
+        ASSERT_NE(panel, nullptr);
+        SCOPED_TRACE(panel->name);
+        menu().startMenuPanel->setActive(false);
+        if (c.under == &MainMenu::gamesListPanel) menu().gamesListPanel->setActive(true);
+        panel->setActive(true);
+        steps(1);
+        key(Key::Escape);
+        EXPECT_FALSE(panel->activeSelf());
+        EXPECT_TRUE(shown(menu().*c.under));
+        EXPECT_FALSE(shown(menu().quitQuestionPanel));
+        engine.reset();
+    }
+}
+
+TEST_F(MenuByHand, SettingsOpenedFromTheHostsListCloseBackToIt) {
+    openMenu();
+    // the host's player list as hosting shows it
+    menu().startMenuPanel->setActive(false);
+    menu().clientsListPanel->setActive(true);
+    steps(1);
+    click("Clients List Panel/Card/Settings Button");
+    ASSERT_TRUE(shown(menu().settingsPanel));
+    EXPECT_FALSE(shown(menu().clientsListPanel));
+    click("Settings Panel/Card/Back Button");
+    EXPECT_FALSE(shown(menu().settingsPanel));
+    EXPECT_TRUE(shown(menu().clientsListPanel)) << "back to the players, not to the start menu";
+    EXPECT_FALSE(shown(menu().startMenuPanel));
+
+    click("Clients List Panel/Card/Settings Button");
+    click("Settings Panel/Card/Accessibility Button");
+    key(Key::Escape);  // accessibility -> settings
+    EXPECT_TRUE(shown(menu().settingsPanel));
+    key(Key::Escape);  // settings -> the list
+    EXPECT_TRUE(shown(menu().clientsListPanel));
+    EXPECT_FALSE(shown(menu().startMenuPanel));
+
+    // opened from the start menu, they close to the start menu as before
+    menu().clientsListPanel->setActive(false);
+    menu().startMenuPanel->setActive(true);
+    steps(1);
+    click("Start Menu Panel/Settings Button");
+    click("Settings Panel/Card/Back Button");
+    EXPECT_TRUE(shown(menu().startMenuPanel));
+    EXPECT_FALSE(shown(menu().clientsListPanel));
+}
+
 TEST_F(MenuByHand, OnAPhoneThereIsNoQuitButtonAndAnIphoneNeverAsks) {
     Device::setPlatform(PlatformKind::IosSim);
     openMenu();
