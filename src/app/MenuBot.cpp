@@ -70,6 +70,10 @@ void MenuBot::finish(int code, const std::string& line) {
 void MenuBot::update() {
     const float now = Time::time();
     if (step_ == Step::Done) return;
+    // A scene on its way out takes no taps: a tap goes to the next frame's screen, which would be
+    // the next scene's (the host's quit ending a client's level just as its own quit was due
+    // pressed whatever of the menu lay under the game-over panel's quit button).
+    if (Engine* e = Engine::current(); e && e->sceneLoadPending()) return;
     if (step_ == Step::BackInMenu) {
         // a few frames of a running menu, then the run ends
         if (!menuRunning()) return;

@@ -113,6 +113,8 @@ public:
     /// Replaces the current scene by the objects of `description` (already checked).
     bool loadSceneFromDescription(const SceneDescription& description);
     const std::string& activeSceneName() const { return sceneName_; }
+    /// True from loadScene until that scene has replaced the current one (at the end of the frame).
+    bool sceneLoadPending() const { return pendingScene_.has_value(); }
     /// Creates a template's objects; nullptr (error logged) when it cannot be loaded.
     GameObject* instantiateTemplate(const std::string& name, Transform* parent);
     std::shared_ptr<const SceneDescription> templateDescription(const std::string& name, std::string& error);
