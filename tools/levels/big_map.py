@@ -14,7 +14,8 @@ LAWN = (0.36, 0.66, 0.3)
 
 # The boulevard runs east-west from z = -12 to z = 0: two lanes each way and the tram between
 # them. Eastbound traffic keeps to the south lanes, westbound to the north ones; the outer lanes
-# turn round at x = +-23, the inner ones at x = +-19, so no two vehicles ever share a stretch.
+# turn round at x = +-23, the inner ones at x = +-19 and the tram (8 m long) stops at x = +-13,
+# so no two vehicles ever share a stretch of road.
 OUTER_S, INNER_S, TRAM_Z, INNER_N, OUTER_N = -11.0, -8.6, -6.0, -3.4, -1.0
 SIDE_X = 10.0  # the side street runs north from the boulevard at this x
 
@@ -76,7 +77,7 @@ def build():
     lv.target("Delivery Van", "van", (SIDE_X + 3.4, 0, 5.0), 0, (1.0, 0.85, 0.55))
     lv.target("Parked Taxi", "taxi", (SIDE_X - 3.4, 0, 18.5), 180)
     lv.target("Purple Trash Can", "trash_can", (-17.4, 0.12, 0.7), 0, (0.85, 0.6, 1.0))
-    lv.target("Street Sign", "sign_post", (7.2, 0.12, 2.0), 45, (1.0, 0.8, 0.5))
+    lv.target("Street Sign", "sign_post", (7.2, 0.12, 0.5), 45, (1.0, 0.8, 0.5))
     lv.target("Park Cannon", "cannon", (-13.5, 0.06, 20.5), 200)
     lv.target("Orange Kite", "kite", (-14.5, 0.06, 14.8), 30)
     lv.target("Fruit Basket", "fruit_basket", (10.0, 0.88, -14.5), 0, cam=dict(radius=1.4))
@@ -97,8 +98,8 @@ def build():
     for z in (5, 10, 15, 20):
         d("lamp_post", (SIDE_X + 4.9, 0.12, z))
         d("hydrant", (SIDE_X - 4.9, 0.12, z + 2.5), 0, (1.0, 1.0, 0.45))
-    for x in (-21, -9, 1.5, 13, 18):
-        d("trash_can", (x, 0.12, 2.0))
+    for x in (-19, -9, 1.0, 11, 16):
+        d("trash_can", (x, 0.12, 0.6))
     for i, x in enumerate((-20.5, -7.0, 0.0, 7.5, 17.5)):
         d("traffic_light", (x, 0.12, -12.6 if i % 2 else 0.2), 180 if i % 2 else 0)
     for i, (x, z) in enumerate([(-7.0, 9.8), (-13.0, 14.2), (-7.0, 14.2), (-16.5, 9.8), (-3.5, 9.8), (-17.5, 14.2)]):
@@ -121,7 +122,7 @@ def build():
         d("crate", (17.2, 0.0 + 0.7 * (i // 2), 7.0 + (i % 2) * 0.8), i * 15, (0.85, 0.75, 0.6))
     for i in range(3):
         d("barrel", (16.4 + 0.7 * (i % 2), 0.12, 12.6 + i * 0.3))
-        d("mailbox", (-20 + i * 9.0, 0.12, 1.6), 0, (0.45, 0.45, 0.45))
+        d("mailbox", ((-14.0, -5.0, 6.0)[i], 0.12, 0.6), 0, (0.45, 0.45, 0.45))
         d("sign_post", (-5.0 + i * 8.0, 0.12, -12.8), 90)
         d("bicycle", (-1.2 - i * 0.8, 0.12, 1.0), 90, (1.0, 0.55, 0.55))
     for i in range(4):
@@ -133,19 +134,20 @@ def build():
         d("duck", (-18.5 + i * 1.3, 0.08, 17.2 + (i % 2) * 0.8), i * 100)
 
     # ---- traffic (see the lanes above) and people
-    lv.mover("Tram", "tram", walk([(-21, 0.02, TRAM_Z), (-2, 0.02, TRAM_Z), (21, 0.02, TRAM_Z), (-2, 0.02, TRAM_Z)],
+    lv.mover("Tram", "tram", walk([(-13, 0.02, TRAM_Z), (-2, 0.02, TRAM_Z), (13, 0.02, TRAM_Z), (-2, 0.02, TRAM_Z)],
                                   waits={1: 4.0, 2: 3.0, 3: 4.0, 0: 3.0}, dont_rotate={0, 1, 2, 3}),
              speed=0.04, lookahead=0.0)
     lv.mover("Red Car", "car", walk([(-23, 0, OUTER_S), (23, 0, OUTER_S), (23, 0, OUTER_N), (-23, 0, OUTER_N)],
                                     speeds={1: 0.05, 3: 0.09}, lookahead_off={1, 3}), speed=0.08, tint=(1.0, 0.45, 0.45))
-    lv.mover("Blue Car", "car", walk([(19, 0, INNER_N), (-5, 0, INNER_N), (-19, 0, INNER_N), (-19, 0, INNER_S),
+    lv.mover("Plum Car", "car", walk([(19, 0, INNER_N), (-5, 0, INNER_N), (-19, 0, INNER_N), (-19, 0, INNER_S),
                                       (19, 0, INNER_S)], waits={1: 2.5}, speeds={2: 0.07, 1: 0.05},
                                      lookahead_off={2, 4}), speed=0.06, tint=(0.55, 0.65, 1.0))
-    lv.mover("City Bus", "bus", walk([(SIDE_X + 1.3, 0, 6.5), (SIDE_X + 1.3, 0, 20.5), (SIDE_X - 1.3, 0, 22.0),
-                                      (SIDE_X - 1.3, 0, 12.0), (SIDE_X - 1.3, 0, 6.5)],
+    lv.mover("City Bus", "bus", walk([(SIDE_X + 1.3, 0, 7.0), (SIDE_X + 1.3, 0, 20.5), (SIDE_X - 1.3, 0, 22.0),
+                                      (SIDE_X - 1.3, 0, 12.0), (SIDE_X - 1.3, 0, 7.0)],
                                      waits={3: 4.0, 0: 2.0}, speeds={3: 0.035, 4: 0.05}, lookahead_off={2}), speed=0.05)
-    lv.person("Commuter", "adult_blue", walk([(-22, 0.12, 1.4), (-6.5, 0.12, 1.4), (-6.0, 0.12, 1.6), (4.5, 0.12, 1.5)],
-                                             waits={1: 3.0, 3: 2.0}, speeds={2: 0.04}), speed=0.03)
+    # to the pictures and back: the cinema's door opens for him
+    lv.person("Commuter", "adult_blue", walk([(-22, 0.12, 1.9), (-6.5, 0.12, 1.9), (-6.0, 0.12, 1.9), (19.0, 0.12, 1.9)],
+                                             waits={1: 3.0, 3: 3.0}, speeds={2: 0.04, 0: 0.03}), speed=0.03)
     lv.person("Shopper", "adult_red", walk([(SIDE_X + 5.0, 0.12, 3.0), (SIDE_X + 5.0, 0.12, 22), (SIDE_X + 5.6, 0.12, 17.6),
                                             (SIDE_X + 5.0, 0.12, 3.0)], waits={2: 3.0}), speed=0.025)
     lv.person("Jogger", "adult_green", walk(circle(-10, 12, 7.5, 6.5, 12, y=0.06), speeds={6: 0.06, 0: 0.045}),

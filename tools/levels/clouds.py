@@ -83,7 +83,7 @@ def build():
     for i, (x, z) in enumerate([(-1.8, -8.0), (1.8, -14.0), (-1.8, 14.0), (1.8, 8.0), (-8.0, 1.8), (8.0, -1.8), (-16.0, 1.8),
                                 (16.0, -1.8), (1.8, 19.0)]):
         d("lamp_post", (x, 0.02, z))
-    for i, (x, z) in enumerate([(-2.6, -14.5), (2.6, 15.5), (-14.5, -2.6 + 5.2), (14.5, 2.6)]):
+    for i, (x, z) in enumerate([(-2.6, -14.5), (2.6, 15.5), (-10.0, 2.6), (14.5, 2.6)]):
         d("bench", (x, 0.02, z), 90 if i % 2 else -90)
     for i, (x, z) in enumerate([(10.4, -4.9), (10.2, -4.2), (-4.9, 18.4), (-3.9, 18.5), (-17.5, 9.0), (6.5, 19.5)]):
         d(["present_red", "present_green"][i % 2], (x, 0.02, z), i * 25)
@@ -142,10 +142,11 @@ def build():
     lv.person("Postman", "adult_blue", walk([(0.6, 0.04, -19.0), (0.6, 0.04, 4.0), (-5.0, 0.04, 5.2), (0.6, 0.04, 4.0),
                                              (0.6, 0.04, 19.0), (-0.6, 0.04, 19.0), (-0.6, 0.04, -19.0)],
                                             waits={2: 3.0, 4: 1.5}, speeds={4: 0.035}), speed=0.028)
-    lv.person("Balloon Pilot", "stout_red", walk([(-14.5, 0.03, 1.5), (-6.0, 0.04, 0.6), (-14.5, 0.03, 1.5), (-18.5, 0.03, -0.5)],
+    lv.person("Balloon Pilot", "stout_red", walk([(-14.5, 0.03, 1.9), (-6.0, 0.04, 1.9), (-14.5, 0.03, 1.9), (-18.0, 0.03, 1.9)],
                                                  waits={0: 3.0, 3: 3.0}, lookahead_off={2}), speed=0.02)
     lv.person("Kid with a Kite", "child_green", walk(circle(4.0, 17.0, 1.2, 1.6, 8), waits={5: 2.0}), speed=0.03)
-    lv.person("Cyclist", "adult_green", walk([(-19.0, 0.04, -0.6), (19.0, 0.04, -0.6), (19.0, 0.04, 0.6), (-19.0, 0.04, 0.6)],
+    # the cyclist keeps to the west half of the walk, clear of the postman's way
+    lv.person("Cyclist", "adult_green", walk([(-19.0, 0.04, -0.6), (-2.5, 0.04, -0.6), (-2.5, 0.04, 0.6), (-19.0, 0.04, 0.6)],
                                              speeds={1: 0.06, 3: 0.05}), speed=0.05)
     lv.mover("Cloud Sheep", "sheep", walk([(15.5, 0.02, -9.0), (18.5, 0.02, -9.0), (18.5, 0.02, -12.0)], waits={0: 3.0, 2: 3.0}),
              speed=0.012)
