@@ -252,9 +252,10 @@ int runGame(const Options& options) {
             const std::string drawing = engine.activeSceneName();  // a scene asked for loads after the frame
             engine.step(dt);
             ++frame;
-            if (network && options.fixedDt) {
-                // Copies of a match keep in step: fixed frames run at most at twice real time (two
-                // windowed copies running flat out on a busy machine lost their connection).
+            if (network && (options.fixedDt || !window)) {
+                // Copies of a match keep in step: fixed frames (a headless run's are fixed too) run
+                // at most at twice real time. Flat out, two windowed copies on a busy machine lost
+                // their connection, and a headless lobby used up its frames before anyone joined.
                 if (frame == 1) matchStart = Clock::now();
                 auto due = matchStart + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(frame * static_cast<double>(dt) / kMatchPace));

@@ -26,9 +26,12 @@ using Clock = std::chrono::steady_clock;
 /// One copy of the game, its output going to a file.
 class GameProcess {
 public:
-    GameProcess(const std::string& dir, const std::string& name, std::vector<std::string> args) : out_(dir + "/" + name + ".out") {
-        args.insert(args.begin(), {"--headless", "--fixed-dt", "0.02", "--autoplay", "--profile", dir + "/" + name,
-                                   "--name", name});
+    /// A copy runs with a fixed frame time of 0.02 s unless `fixedStep` is false (a headless
+    /// run's own 1/60 s step then).
+    GameProcess(const std::string& dir, const std::string& name, std::vector<std::string> args, bool fixedStep = true)
+        : out_(dir + "/" + name + ".out") {
+        args.insert(args.begin(), {"--headless", "--autoplay", "--profile", dir + "/" + name, "--name", name});
+        if (fixedStep) args.insert(args.begin() + 1, {"--fixed-dt", "0.02"});
         pid_ = ::fork();
         if (pid_ == 0) {
             int fd = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -75,6 +75,24 @@ TEST(LobbyProcesses, AHostAndTwoJoinersPlayFromTheMenusAndAllGoBackToTheMenu) {
     }
 }
 
+TEST(LobbyProcesses, HeadlessCopiesWithoutAFixedFrameTimeWaitInTheLobbyInRealTime) {
+    // A headless lobby runs its own 1/60 s frames: flat out, the host's bot used up its frames
+    // in about two seconds, before the second joiner had even heard the game.
+    TempDir dir;
+    TestLan lan;
+    GameProcess host(dir.path(), "Hana", lan.host(3), false);
+    ASSERT_TRUE(host.waitFor("Start network discovery server!", in(20))) << host.output();
+    GameProcess first(dir.path(), "Ivo", lan.flags({"--join-first"}), false);
+    ASSERT_TRUE(host.waitFor("Ivo(CXN_1)]", in(20))) << host.output();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    GameProcess second(dir.path(), "Jun", lan.flags({"--join-first"}), false);
+    GameProcess* all[] = {&host, &first, &second};
+    for (GameProcess* p : all) EXPECT_EQ(p->wait(in(90)), 0) << p->output();
+    auto r = resultIn(host.output());
+    ASSERT_TRUE(r) << host.output();
+    EXPECT_EQ(r->players, 3);
+}
+
 TEST(LobbyProcesses, AJoinerWhoLeavesTheLobbyIsStruckOffAndTheGameGoesOn) {
     TempDir dir;
     TestLan lan;
