@@ -212,8 +212,11 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         from.insert(from.end(), in.row2, in.row2 + 4);
     }
     const bool sameSize = fbo_ && size_ == size;
-    const bool staticSame = sameSize && from.size() == drawnFrom_.size() &&
-                            std::memcmp(from.data(), drawnFrom_.data(), from.size() * sizeof(float)) == 0;
+    // fromSame: the still casters and the box are as last frame; staticSame: and the kept map
+    // holds them.
+    const bool fromSame = sameSize && from.size() == drawnFrom_.size() &&
+                          std::memcmp(from.data(), drawnFrom_.data(), from.size() * sizeof(float)) == 0;
+    const bool staticSame = fromSame && staticValid_;
     const bool anyDynamic = firstDynamic < items.size();
     map_.valid = true;
     stats.shadowPass = true;
@@ -224,7 +227,7 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     }
-    if (staticSame && !anyDynamic && !dynamicDrawn_) return;  // last frame's map is this frame's
+    if (fromSame && !anyDynamic && !dynamicDrawn_) return;  // last frame's map is this frame's
     std::swap(drawnFrom_, scratchFrom_);
 
     auto makeMap = [&](GLuint& fbo, GLuint& tex) {
@@ -250,6 +253,7 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     };
     if (!sameSize) {
         size_ = size;
+        staticValid_ = false;
         appliedNearest_ = nearest_;
         makeMap(fbo_, map_.texture);
         makeMap(staticFbo_, staticTexture_);
@@ -272,10 +276,28 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     glUniformMatrix4fv(lightViewProj_, 1, GL_FALSE, glm::value_ptr(lightViewProj));
     batches.upload(items);
 
+    if (!fromSame) {
+        // The still casters or the box changed this frame (and may again next frame, as when
+        // the box round every caster follows the moving ones): every caster straight into the
+        // frame's map, nothing kept. The kept map is drawn once they stand still again.
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        drawItems(0, items.size(), batches, stats);
+        staticValid_ = false;  // (so the next change copies all of the kept map back)
+        dynamicDrawn_ = anyDynamic;
+        std::fill(dirty_, dirty_ + 2, 0);
+        std::fill(dirty_ + 2, dirty_ + 4, size);
+        glBindVertexArray(0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+        redrawn_ = true;
+        return;
+    }
     if (!staticSame) {
         glBindFramebuffer(GL_FRAMEBUFFER, staticFbo_);
         glClear(GL_DEPTH_BUFFER_BIT);
         drawItems(0, firstDynamic, batches, stats);
+        staticValid_ = true;
     }
     // The frame's map: the static one, then the dynamic casters over it (the nearer depth wins
     // either way, so the map is the same as drawing them all at once). Where the frame's map

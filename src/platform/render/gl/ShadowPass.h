@@ -9,7 +9,9 @@
 // (one of them changed, the light or the box changed). The frame's map is the static map with
 // the dynamic casters drawn over it; with no dynamic caster and nothing changed, last frame's map
 // is used as it is. Only the rectangle last frame's dynamic casters covered is copied back from
-// the static map before this frame's are drawn.
+// the static map before this frame's are drawn. In a frame where the still casters or the box
+// changed, every caster is drawn straight into the frame's map and the static one waits until
+// they stand still again (the box round every caster moves with the moving ones).
 // The scene pass reads the result (ShadowMap) with a filtered comparison.
 
 #include "platform/Math.h"
@@ -73,6 +75,7 @@ private:
     // The static casters' map.
     GLuint staticFbo_ = 0, staticTexture_ = 0;
     bool dynamicDrawn_ = false;  // the frame's map holds dynamic casters too
+    bool staticValid_ = false;   // the static map holds what drawnFrom_ describes
     int dirty_[4] = {0, 0, 0, 0}; // where they were drawn (texels x0, y0, x1, y1): all that differs from the static map
     // What the static map was drawn from: the box, then each caster's mesh and transform.
     std::vector<float> drawnFrom_, scratchFrom_;
