@@ -2,6 +2,7 @@
 // broadcasts, the target-amount buttons, the 1024-character limit of the announcement, and the
 // life cycle of the network objects (hosting, going back, hosting again).
 
+#include "FreePort.h"
 #include "app/Systems.h"
 #include "menu/MainMenu.h"
 #include "platform/Device.h"
@@ -31,17 +32,7 @@
 namespace tov {
 namespace {
 
-std::uint16_t freeUdpPort() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using test::freeUdpPort;
 
 class Lobby : public ::testing::Test {
 protected:

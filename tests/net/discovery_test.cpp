@@ -3,6 +3,7 @@
 // its own so that parallel test runs do not hear each other.
 
 #include "BuildPaths.h"
+#include "FreePort.h"
 #include "platform/Log.h"
 #include "platform/net/Discovery.h"
 #include "platform/net/DiscoveryDatagram.h"
@@ -32,18 +33,7 @@ namespace dd = discovery;
 constexpr std::int32_t KEY = 1111;
 constexpr std::int32_t VERSION = 1;
 
-/// A UDP port nobody holds right now (the kernel's pick, released again).
-std::uint16_t freeUdpPort() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+using test::freeUdpPort;
 
 /// The only way these tests make a service: loopback broadcasts, checked before anything is sent.
 std::unique_ptr<DiscoveryService> loopbackService(DiscoveryConfig config) {

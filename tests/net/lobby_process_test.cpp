@@ -2,36 +2,24 @@
 // host and join through the lobby screens (--via-menu), each test on its own game and discovery
 // ports so that parallel runs never hear each other.
 
+#include "FreePort.h"
 #include "GameProcess.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 
 namespace tov {
 namespace {
 
 using namespace test;
 
-std::string freeUdpPort() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return std::to_string(ntohs(a.sin_port));
-}
+/// A free UDP port, as a flag value.
+std::string freePortFlag() { return std::to_string(freeUdpPort()); }
 
 /// The flags of one game on this test's LAN: loopback, the test's own discovery port.
 struct TestLan {
-    std::string discovery = freeUdpPort();
-    std::string game = freeUdpPort();
+    std::string discovery = freePortFlag();
+    std::string game = freePortFlag();
     std::vector<std::string> flags(std::vector<std::string> more) const {
         more.insert(more.begin(), {"--via-menu", "--lan-interface", "lo", "--discovery-port", discovery});
         return more;
