@@ -3,6 +3,7 @@
 // the crosshair, B opens and closes the exit question.
 
 #include "HuntFixture.h"
+#include "VirtualPad.h"
 
 #include "hunt/RoundFeedback.h"
 #include "platform/Window.h"
@@ -17,29 +18,14 @@
 namespace tov {
 namespace {
 
-class PadLevel : public test::HuntFixture {
+class PadLevel : public test::HuntFixture, protected test::VirtualPad {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         HuntFixture::SetUp();
-        WindowOptions wo;
-        wo.width = 640;
-        wo.height = 480;
-        wo.vsync = false;
-        std::string error;
-        window = Window::open(wo, error);
-        if (!window) GTEST_SKIP() << "no window can be opened here: " << error;
-        if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "no game-controller layer here";
-        deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
-        joystick = SDL_JoystickOpen(deviceIndex);
-        ASSERT_NE(joystick, nullptr) << SDL_GetError();
+        plugIn(640, 480);
     }
     void TearDown() override {
-        if (joystick) SDL_JoystickClose(joystick);
-        if (deviceIndex >= 0) SDL_JoystickDetachVirtual(deviceIndex);
+        unplug();
         engine.reset();
         window.reset();
         HuntFixture::TearDown();
@@ -58,9 +44,6 @@ protected:
         SDL_JoystickSetVirtualButton(joystick, b, 0);
         frame();
     }
-    std::unique_ptr<Window> window;
-    int deviceIndex = -1;
-    SDL_Joystick* joystick = nullptr;
 };
 
 TEST_F(PadLevel, AVirtualControllerPlaysThroughTheWindowsEvents) {

@@ -1,6 +1,7 @@
 // Game controllers: the scripted pad's frames, the dead zone, several pads as one, and a virtual SDL
 // controller read through the window's own event pump.
 
+#include "VirtualPad.h"
 #include "platform/Engine.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
@@ -78,29 +79,14 @@ TEST_F(PadEvents, UnpluggingAPadReleasesItsButtons) {
 }
 
 // A virtual controller of SDL's own, through the window's pump: the same path a plugged-in pad takes.
-class PadThroughSdl : public ::testing::Test {
+class PadThroughSdl : public ::testing::Test, protected test::VirtualPad {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         Input::reset();
-        WindowOptions wo;
-        wo.width = 320;
-        wo.height = 240;
-        wo.vsync = false;
-        std::string error;
-        window = Window::open(wo, error);
-        if (!window) GTEST_SKIP() << "no window can be opened here: " << error;
-        if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "no game-controller layer here";
-        deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
-        joystick = SDL_JoystickOpen(deviceIndex);
-        ASSERT_NE(joystick, nullptr) << SDL_GetError();
+        plugIn(320, 240);
     }
     void TearDown() override {
-        if (joystick) SDL_JoystickClose(joystick);
-        if (deviceIndex >= 0) SDL_JoystickDetachVirtual(deviceIndex);
+        unplug();
         window.reset();
         Input::reset();
     }
@@ -110,9 +96,6 @@ protected:
         Input::beginFrame();
     }
     Engine engine;
-    std::unique_ptr<Window> window;
-    int deviceIndex = -1;
-    SDL_Joystick* joystick = nullptr;
 };
 
 TEST_F(PadThroughSdl, AVirtualControllersButtonsAndSticksReachTheGame) {
