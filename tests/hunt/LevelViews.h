@@ -176,4 +176,31 @@ inline void saveIdPicture(const IdPicture& pic, GameObject& object, const std::s
     img.savePng(path);
 }
 
+/// A level run that draws object-id pictures: the hunt fixture with the shared off-screen context
+/// and an id pass; skips where no OpenGL context can be made. One fixture per level name.
+class DrawnLevelFixture : public HuntFixture, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        HuntFixture::SetUp();
+        std::string error;
+        if (!offscreenContext(error)) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
+        Screen::setSize(1280, 720);
+        idPass = IdPass::create(error);
+        ASSERT_TRUE(idPass) << error;
+    }
+    void TearDown() override {
+        idPass.reset();
+        HuntFixture::TearDown();
+    }
+
+    /// Makes `t` the current target, as the round does.
+    void makeCurrent(GameObject& t) {
+        lm().removeCurrentTarget();
+        lm().currentTarget = &t;
+        lm().setupCurrentTarget();
+    }
+
+    std::unique_ptr<IdPass> idPass;
+};
+
 } // namespace tov::test

@@ -28,28 +28,8 @@ namespace {
 constexpr int kPictureWidth = 640, kPictureHeight = 360;  // half of 1280 x 720 each way
 constexpr float kScale = 1280.f / kPictureWidth;
 
-class Fairness : public test::HuntFixture, public ::testing::WithParamInterface<std::string> {
+class Fairness : public test::DrawnLevelFixture {
 protected:
-    void SetUp() override {
-        test::HuntFixture::SetUp();
-        std::string error;
-        if (!test::offscreenContext(error)) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
-        Screen::setSize(1280, 720);
-        idPass = IdPass::create(error);
-        ASSERT_TRUE(idPass) << error;
-    }
-    void TearDown() override {
-        idPass.reset();
-        test::HuntFixture::TearDown();
-    }
-
-    /// Makes `t` the current target, as the round does.
-    void makeCurrent(GameObject& t) {
-        lm().removeCurrentTarget();
-        lm().currentTarget = &t;
-        lm().setupCurrentTarget();
-    }
-
     /// Clicks at a screen point through the real input path; answers whether it found `t`.
     bool clickFinds(GameObject& t, Vec2 screen) {
         makeCurrent(t);
@@ -65,8 +45,6 @@ protected:
         lm().hideTargetFound();
         return ok;
     }
-
-    std::unique_ptr<IdPass> idPass;
 };
 
 TEST_P(Fairness, EveryTargetShowsFromSomeViewAndATapThereFindsIt) {

@@ -66,22 +66,7 @@ float meanBrightness(const Image& img, const IdPicture& pic, GameObject& target)
     return n ? static_cast<float>(sum / n) : -1.f;
 }
 
-class PreviewFraming : public test::HuntFixture, public ::testing::WithParamInterface<std::string> {
-protected:
-    void SetUp() override {
-        test::HuntFixture::SetUp();
-        std::string error;
-        if (!test::offscreenContext(error)) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
-        Screen::setSize(1280, 720);
-        idPass = IdPass::create(error);
-        ASSERT_TRUE(idPass) << error;
-    }
-    void TearDown() override {
-        idPass.reset();
-        test::HuntFixture::TearDown();
-    }
-    std::unique_ptr<IdPass> idPass;
-};
+class PreviewFraming : public test::DrawnLevelFixture {};
 
 TEST_P(PreviewFraming, EveryTargetIsFramedWholeAndLitAsInTheScene) {
     startLevel(GetParam());
@@ -93,9 +78,7 @@ TEST_P(PreviewFraming, EveryTargetIsFramedWholeAndLitAsInTheScene) {
     for (GameObject* t : targets) {
         ASSERT_TRUE(t);
         SCOPED_TRACE(t->name);
-        lm().removeCurrentTarget();
-        lm().currentTarget = t;
-        lm().setupCurrentTarget();
+        makeCurrent(*t);
         engine->step(kDt);  // the preview script starts
         auto* script = t->getComponent<TargetScript>();
         ASSERT_TRUE(script);
