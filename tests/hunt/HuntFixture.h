@@ -2,6 +2,7 @@
 // A headless level run for the hunt tests: a fresh profile, the game's headless systems (the
 // interface, physics, silent audio...), the level loaded in single player.
 
+#include "FreshStart.h"
 #include "app/Systems.h"
 #include "hunt/LevelManager.h"
 #include "hunt/UIHandler.h"
@@ -22,11 +23,7 @@ namespace tov::test {
 class HuntFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::setStderrEnabled(false);
-        Prefs::store().openInMemory();
-        Screen::setSize(1280, 720);
-        Input::reset();
-        ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
+        freshStart(ApplicationMode::SINGLE_PLAYER);
         ApplicationState::NO_AR = true;
         Random::initState(12345);
         engine = std::make_unique<Engine>();

@@ -2,7 +2,9 @@
 // client) on a real ENet socket on loopback, and scripted remote players (NetTestPeer) that speak
 // the wire format themselves.
 
+#include "FreshStart.h"
 #include "NetTestPeer.h"
+#include "PeerPump.h"
 
 #include "app/Systems.h"
 #include "hunt/LevelManager.h"
@@ -31,11 +33,7 @@ using test::NetTestPeer;
 class SessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::setStderrEnabled(false);
-        Prefs::store().openInMemory();
-        Screen::setSize(1280, 720);
-        Input::reset();
-        ApplicationState::mode = ApplicationMode::NETWORK_HOST;
+        test::freshStart(ApplicationMode::NETWORK_HOST);
         ApplicationState::NO_AR = true;
         ApplicationState::CONNECTED = false;
         ApplicationState::localPlayerIdentity.clear();
@@ -62,28 +60,14 @@ protected:
     LevelManager& lm() { return *LevelManager::singleton; }
     UIHandler& ui() { return *UIHandler::singleton; }
 
-    void pump(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            engine->step(kDt);
-            for (auto& p : peers) p->service();
-        }
-    }
+    void pump(int frames) { test::pumpWithPeers(*engine, peers, frames, kDt); }
     /// Steps until `done` holds (at most `frames` frames); answers whether it did.
     bool pumpUntil(const std::function<bool()>& done, int frames = 600) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            pump(1);
-        }
-        return done();
+        return test::pumpWithPeersUntil(*engine, peers, done, frames, kDt);
     }
     /// A scripted player that joins and registers under `name`.
     NetTestPeer& join(const std::string& name) {
-        peers.push_back(std::make_unique<NetTestPeer>(session().port()));
-        NetTestPeer& p = *peers.back();
-        EXPECT_TRUE(pumpUntil([&] { return p.myNetId != 0; }));
-        p.command("CmdAddPlayerOnServerNew", {"string", "string"}, {Value::string(name), Value::string("1.0")});
-        EXPECT_TRUE(pumpUntil([&] { return !p.calls("GameClientController", "TargetRpc", "TargetSetIdentity").empty(); }));
-        return p;
+        return test::joinScripted(*engine, peers, session().port(), name, 600, kDt);
     }
     /// Loads the level on the host, reports every scripted player ready and runs to the first target.
     void startLevel() {

@@ -2,6 +2,7 @@
 // A small level on a simulated phone for the placement tests: one box under the level root, with
 // the game's own interface and placement templates, and the phone held up to the room's table.
 
+#include "FreshStart.h"
 #include "app/Systems.h"
 #include "hunt/UIHandler.h"
 #include "placement/ARCamTransform.h"
@@ -39,11 +40,7 @@ inline void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
 class ArLevelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::setStderrEnabled(false);
-        Prefs::store().openInMemory();
-        Screen::setSize(1280, 720);
-        Input::reset();
-        ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
+        freshStart(ApplicationMode::SINGLE_PLAYER);
         Random::initState(7);
     }
     void TearDown() override {

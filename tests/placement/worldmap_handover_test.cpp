@@ -6,6 +6,7 @@
 
 #include "ArLevelFixture.h"
 #include "net/NetTestPeer.h"
+#include "net/PeerPump.h"
 
 #include "net/GameClientController.h"
 #include "placement/LevelInitializerAndroid.h"
@@ -42,25 +43,11 @@ protected:
         ASSERT_TRUE(pumpUntil([] { return GameClientController::serverGameController.get() != nullptr; }));
     }
     NetTestPeer& join(const std::string& name) {
-        peers.push_back(std::make_unique<NetTestPeer>(session().port()));
-        NetTestPeer& p = *peers.back();
-        EXPECT_TRUE(pumpUntil([&] { return p.myNetId != 0; }));
-        p.command("CmdAddPlayerOnServerNew", {"string", "string"}, {Value::string(name), Value::string("1.0")});
-        EXPECT_TRUE(pumpUntil([&] { return !p.calls("GameClientController", "TargetRpc", "TargetSetIdentity").empty(); }));
-        return p;
+        return joinScripted(*engine, peers, session().port(), name, 900, kDt);
     }
-    void pump(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            engine->step(kDt);
-            for (auto& p : peers) p->service();
-        }
-    }
+    void pump(int frames) { pumpWithPeers(*engine, peers, frames, kDt); }
     bool pumpUntil(const std::function<bool()>& done, int frames = 900) {
-        for (int i = 0; i < frames; ++i) {
-            if (done()) return true;
-            pump(1);
-        }
-        return done();
+        return pumpWithPeersUntil(*engine, peers, done, frames, kDt);
     }
     void pumpFor(float seconds) { pump(static_cast<int>(seconds / kDt + 0.5f)); }
     /// A tap at the table, the peers serviced meanwhile.
