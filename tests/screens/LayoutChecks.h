@@ -220,4 +220,12 @@ inline std::vector<std::string> overlappingTexts() {
     return problems;
 }
 
+/// Every problem of the four checks above, in their order.
+inline std::vector<std::string> layoutProblems() {
+    std::vector<std::string> all;
+    for (auto check : {coveredButtons(), captionsThatDoNotFit(), labelsThatOverflow(), overlappingTexts()})
+        all.insert(all.end(), check.begin(), check.end());
+    return all;
+}
+
 } // namespace tov::test

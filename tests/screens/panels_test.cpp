@@ -28,6 +28,7 @@
 #include "platform/ui/UiNavigation.h"
 #include "platform/ui/UiSystem.h"
 #include "screens/LayoutChecks.h"
+#include "screens/Shots.h"
 #include "state/Accessibility.h"
 #include "state/ApplicationState.h"
 #include "state/SaveStatusNotice.h"
@@ -330,38 +331,21 @@ const std::vector<LevelPanel>& levelPanels() {
     return panels;
 }
 
-class PanelShots : public ::testing::TestWithParam<Language> {
+class PanelShots : public ::testing::TestWithParam<Language>, protected test::OffscreenShots {
 protected:
     void SetUp() override {
-        Log::setStderrEnabled(false);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WindowOptions wo;
         wo.width = 1280;
         wo.height = 720;
         // the screenshot script draws the panels at other sizes too
         if (const char* size = std::getenv("TOVALINN_SCREEN_SIZE")) std::sscanf(size, "%dx%d", &wo.width, &wo.height);
-        wo.vsync = false;
-        std::string error;
-        window = Window::open(wo, error);
-        if (window) renderer = GLRenderer::create(error);
-        if (!window || !renderer) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
         // a store on disk that saves: no banner unless a test makes the disk fail
-        ASSERT_TRUE(Prefs::open(dir.path()));
-        Prefs::setInt("PLAYER_PREFS_PRIVACY_CONSENT", 1);
-        Input::reset();
-        installAudio(true);
-        Device::setLanguageOverride(GetParam().system);
-        Random::initState(3);
+        openShots(wo, GetParam().system);
     }
     void TearDown() override {
         engine.reset();
         setUiTextScale(1.f);
-        renderer.reset();
-        window.reset();
-        Prefs::store().openInMemory();
-        Device::setLanguageOverride(std::nullopt);
-        ApplicationState::setGameLanguage(SelectedLanguage::ENGLISH);
-        Log::setStderrEnabled(true);
+        closeShots();
     }
 
     void freshEngine() {
@@ -402,15 +386,9 @@ protected:
     /// The layout checks on the frame just drawn.
     void checkLayout(const std::string& name) {
         SCOPED_TRACE(std::string(GetParam().name) + " " + name);
-        for (const std::string& p : test::coveredButtons()) ADD_FAILURE() << p;
-        for (const std::string& p : test::captionsThatDoNotFit()) ADD_FAILURE() << p;
-        for (const std::string& p : test::labelsThatOverflow()) ADD_FAILURE() << p;
-        for (const std::string& p : test::overlappingTexts()) ADD_FAILURE() << p;
+        for (const std::string& p : test::layoutProblems()) ADD_FAILURE() << p;
     }
 
-    test::TempDir dir;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GLRenderer> renderer;
     std::unique_ptr<Engine> engine;
 };
 

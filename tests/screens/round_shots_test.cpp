@@ -25,6 +25,7 @@
 #include "platform/render/GLRenderer.h"
 #include "platform/ui/UiSystem.h"
 #include "screens/LayoutChecks.h"
+#include "screens/Shots.h"
 #include "state/ApplicationState.h"
 #include "TestSupport.h"
 
@@ -55,35 +56,17 @@ const ShotCase kCases[] = {
     {"pt", SystemLanguage::Portuguese, SelectedLanguage::PORTUGUESE, 1920, 1080},
 };
 
-class RoundShots : public ::testing::TestWithParam<ShotCase> {
+class RoundShots : public ::testing::TestWithParam<ShotCase>, protected test::OffscreenShots {
 protected:
     void SetUp() override {
-        Log::setStderrEnabled(false);
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WindowOptions wo;
         wo.width = GetParam().width;
         wo.height = GetParam().height;
-        wo.vsync = false;
-        std::string error;
-        window = Window::open(wo, error);
-        if (window) renderer = GLRenderer::create(error);
-        if (!window || !renderer) GTEST_SKIP() << "no OpenGL context can be made here: " << error;
-        ASSERT_TRUE(Prefs::open(dir.path()));
-        Prefs::setInt("PLAYER_PREFS_PRIVACY_CONSENT", 1);
-        Input::reset();
-        installAudio(true);
-        Device::setLanguageOverride(GetParam().system);
-        Random::initState(3);
+        openShots(wo, GetParam().system);
     }
     void TearDown() override {
         engine.reset();
-        renderer.reset();
-        window.reset();
-        Input::reset();
-        Prefs::store().openInMemory();
-        Device::setLanguageOverride(std::nullopt);
-        ApplicationState::setGameLanguage(SelectedLanguage::ENGLISH);
-        Log::setStderrEnabled(true);
+        closeShots();
     }
     void startRound() {
         engine.reset();
@@ -132,15 +115,9 @@ protected:
                            std::to_string(c.height) + "_" + name + ".png";
         if (const char* keep = std::getenv("TOVALINN_SCREENSHOT_DIR")) img.savePng(std::string(keep) + "/" + file);
         SCOPED_TRACE(file);
-        for (const std::string& p : test::coveredButtons()) ADD_FAILURE() << p;
-        for (const std::string& p : test::captionsThatDoNotFit()) ADD_FAILURE() << p;
-        for (const std::string& p : test::labelsThatOverflow()) ADD_FAILURE() << p;
-        for (const std::string& p : test::overlappingTexts()) ADD_FAILURE() << p;
+        for (const std::string& p : test::layoutProblems()) ADD_FAILURE() << p;
     }
 
-    test::TempDir dir;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GLRenderer> renderer;
     std::unique_ptr<Engine> engine;
 };
 
