@@ -238,7 +238,10 @@ def waiting_panel(name, key, with_list=False):
     kids = [label("Message", rect((0, 1), (1, 1), (0.5, 1), (0, -30), (-60, 200)), "", 44, INK, key=key)]
     if with_list:
         kids.append(ui("Clients List Content", rect((0, 0), (1, 1), (0.5, 0.5), (0, -60), (-80, -300)), []))
-    return ui(name, rect(size=(1000, 700)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], kids,
+    # 1000 wide on a 16:9 screen; as wide as the screen less the preview card's corner on both
+    # sides on a squarer one, where a fixed width would lie over the card
+    return ui(name, rect((0, 0.5), (1, 0.5), (0.5, 0.5), (0, 0), (-920, 700)),
+              [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], kids,
               active=False)
 
 
@@ -357,8 +360,10 @@ def level_ui():
                    label("Message", rect((0, 0), (1, 1), (0.5, 0.5), (60, 0), (-160, 0)), "", 48, INK,
                          style="Bold", key="egg_found"),
                ], active=False),
-            # narrower than the gap between the preview card and the skip button
-            ui("Found All Eggs Panel", rect((0.5, 0), None, (0.5, 0), (0, 120), (1000, 180)),
+            # narrower than the gap between the preview card and the hint button: 1000 by 180 on a
+            # 16:9 screen; on a squarer one narrower (the screen's width less 920) and taller
+            # (0.3 of its height less 144), so that the message still fits on three lines
+            ui("Found All Eggs Panel", rect((0, 0), (1, 0.3), (0.5, 0), (0, 120), (-920, -144)),
                [image((1, 1, 1, 0.95), "button_white", sliced=(40, 40, 40, 40), raycast=False)], [
                    ui("Card", stretch(), [], [label("Message", stretch(16), "", 44, INK, style="Bold")]),
                ], active=False),

@@ -20,6 +20,7 @@
 #include "platform/ui/RectTransform.h"
 #include "state/ApplicationState.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tov {
@@ -501,7 +502,29 @@ void UIHandler::toggleHelpARScanPanel() {
     flip(helpARScanPanel);
 }
 
-void UIHandler::toggleBigFollowCamPreviewPanel() { flip(bigFollowCamPreviewPanel); }
+void UIHandler::toggleBigFollowCamPreviewPanel() {
+    flip(bigFollowCamPreviewPanel);
+    if (visible(bigFollowCamPreviewPanel)) fitBigPreview();
+}
+
+void UIHandler::fitBigPreview() {
+    auto* rect = bigFollowCamPreviewPanel->getComponent<RectTransform>();
+    const Transform* parent = bigFollowCamPreviewPanel->transform().parent();
+    if (!rect || !parent) return;
+    if (bigPreviewSide_ <= 0.f) bigPreviewSide_ = rect->sizeDelta.x;
+    constexpr float gap = 16.f;
+    const Rect canvas = uiRectInCanvas(parent->gameObject());
+    float side = std::min(bigPreviewSide_, canvas.height - 2.f * gap);
+    // centred: each half must end short of the card in the lower-left corner
+    if (followMePanel && followMePanel->activeInHierarchy())
+        for (const Transform* child : followMePanel->transform().children()) {
+            if (!child->gameObject().activeSelf()) continue;
+            const float cardRight = uiRectInCanvas(child->gameObject()).max().x;
+            side = std::min(side, 2.f * (canvas.center().x - cardRight - gap));
+        }
+    side = std::max(side, 0.f);
+    rect->sizeDelta = Vec2(side, side);
+}
 
 void UIHandler::toggleARWorldSharePanel() {
     playClick();

@@ -147,6 +147,10 @@ private:
     void playEffect(const AudioClipRef& clip);
     std::vector<GameObject*> setupARButtons(bool includeInactive) const;
     void showAndroidToasts();
+    /// Shrinks the opened big preview on a narrow screen so that it stays clear of the small
+    /// preview card (still pressable beside it); never larger than designed.
+    void fitBigPreview();
+    float bigPreviewSide_ = 0.f;  // the designed side, read the first time it opens
     /// Host: asks the AR session for its world map (answered in OnWorldMapReceived).
     void requestWorldMap();
     /// Host: the 5-byte ready marker instead of a world map.

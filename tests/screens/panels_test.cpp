@@ -331,6 +331,8 @@ const std::vector<LevelPanel>& levelPanels() {
     return panels;
 }
 
+int grownLabels();
+
 class PanelShots : public ::testing::TestWithParam<Language>, protected test::OffscreenShots {
 protected:
     void SetUp() override {
@@ -339,6 +341,9 @@ protected:
         wo.height = 720;
         // the screenshot script draws the panels at other sizes too
         if (const char* size = std::getenv("TOVALINN_SCREEN_SIZE")) std::sscanf(size, "%dx%d", &wo.width, &wo.height);
+        open(wo);
+    }
+    void open(const WindowOptions& wo) {
         // a store on disk that saves: no banner unless a test makes the disk fail
         openShots(wo, GetParam().system);
     }
@@ -389,6 +394,22 @@ protected:
         for (const std::string& p : test::layoutProblems()) ADD_FAILURE() << p;
     }
 
+    /// Opens each in-level panel in a fresh round at the text size `percent`, draws it and
+    /// checks its layout.
+    void checkLevelPanels(int percent) {
+        const std::string prefix = percent == 100 ? "level_" : "level" + std::to_string(percent) + "_";
+        for (const LevelPanel& panel : levelPanels()) {
+            SCOPED_TRACE(panel.name);
+            UIHandler* ui = startRound();
+            ASSERT_NE(ui, nullptr);
+            if (percent != 100) ASSERT_TRUE(Accessibility::setTextScalePercent(percent));
+            panel.open(*ui);
+            shoot(prefix + panel.name);
+            checkLayout(panel.name);
+            if (percent > 100) EXPECT_GT(grownLabels(), 0) << "no text of the panel got any larger";
+        }
+    }
+
     std::unique_ptr<Engine> engine;
 };
 
@@ -427,28 +448,37 @@ TEST_P(PanelShots, EveryMenuPanelHoldsItsLayoutAtTheLargestTextSize) {
     }
 }
 
-TEST_P(PanelShots, EveryLevelPanelHoldsItsLayoutAtTheLargestTextSize) {
-    for (const LevelPanel& panel : levelPanels()) {
-        SCOPED_TRACE(panel.name);
-        UIHandler* ui = startRound();
-        ASSERT_NE(ui, nullptr);
-        ASSERT_TRUE(Accessibility::setTextScalePercent(150));
-        panel.open(*ui);
-        shoot(std::string("level150_") + panel.name);
-        checkLayout(panel.name);
-        EXPECT_GT(grownLabels(), 0) << "no text of the panel got any larger";
-    }
-}
+TEST_P(PanelShots, EveryLevelPanelHoldsItsLayoutAtTheLargestTextSize) { checkLevelPanels(150); }
 
-TEST_P(PanelShots, EveryLevelPanelFitsAndCoversNoButton) {
-    for (const LevelPanel& panel : levelPanels()) {
-        SCOPED_TRACE(panel.name);
-        UIHandler* ui = startRound();
-        ASSERT_NE(ui, nullptr);
-        panel.open(*ui);
-        shoot(std::string("level_") + panel.name);
-        checkLayout(panel.name);
+TEST_P(PanelShots, EveryLevelPanelFitsAndCoversNoButton) { checkLevelPanels(100); }
+
+/// The smallest window the game is played in, 4:3: the canvas is wider in its own units than
+/// tall, so the notices centred low on the screen come nearer the preview card and the hint button.
+class SmallWindowPanelShots : public PanelShots {
+protected:
+    void SetUp() override {
+        WindowOptions wo;
+        wo.width = 800;
+        wo.height = 600;
+        open(wo);
     }
+};
+
+TEST_P(SmallWindowPanelShots, EveryLevelPanelFitsAndCoversNoButton) { checkLevelPanels(100); }
+
+TEST_P(SmallWindowPanelShots, EveryLevelPanelHoldsItsLayoutAtTheLargestTextSize) { checkLevelPanels(150); }
+
+TEST_P(SmallWindowPanelShots, TheBigPreviewKeepsItsDesignedSizeWhereThereIsRoomAndShrinksWhereNot) {
+    UIHandler* ui = startRound();
+    ASSERT_NE(ui, nullptr);
+    ui->toggleBigFollowCamPreviewPanel();
+    engine->advance(0.1f, 1.f / 60.f);
+    auto* big = ui->bigFollowCamPreviewPanel->getComponent<RectTransform>();
+    ASSERT_NE(big, nullptr);
+    // 900 units on 16:9; the 4:3 canvas is about 1660 units wide, the card ends at 432
+    EXPECT_LT(big->sizeDelta.x, 900.f);
+    EXPECT_GT(big->sizeDelta.x, 700.f);
+    EXPECT_FLOAT_EQ(big->sizeDelta.x, big->sizeDelta.y) << "the picture stays square";
 }
 
 TEST_P(PanelShots, TextsOfThePanelsAreInTheLanguage) {
@@ -561,6 +591,8 @@ TEST_P(PanelShots, ProgressNotSavedBannerShowsWhileTheDiskFailsAndGoesWhenItReco
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PanelShots, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, SmallWindowPanelShots, ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
 
 // The banner's text for each reason the settings store gives, and a reason it does not know.
