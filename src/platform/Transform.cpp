@@ -4,13 +4,30 @@
 
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
+#include <immintrin.h>
 
 namespace tov {
 
 namespace {
 std::uint64_t g_versionCounter = 1;
 std::uint64_t g_changeCount = 1;
+
+// a * b four lanes at a time, each column summed in glm's order ((a0·b0 + a1·b1) + a2·b2) + a3·b3,
+// so the result is the same to the bit as glm's operator* and several times faster (moving
+// objects rebuild their world matrix on every move).
+Mat4 multiply(const Mat4& a, const Mat4& b) {
+    const __m128 a0 = _mm_loadu_ps(&a[0][0]), a1 = _mm_loadu_ps(&a[1][0]);
+    const __m128 a2 = _mm_loadu_ps(&a[2][0]), a3 = _mm_loadu_ps(&a[3][0]);
+    Mat4 r;
+    for (int j = 0; j < 4; ++j) {
+        __m128 s = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[j][0])), _mm_mul_ps(a1, _mm_set1_ps(b[j][1])));
+        s = _mm_add_ps(s, _mm_mul_ps(a2, _mm_set1_ps(b[j][2])));
+        s = _mm_add_ps(s, _mm_mul_ps(a3, _mm_set1_ps(b[j][3])));
+        _mm_storeu_ps(&r[j][0], s);
+    }
+    return r;
 }
+} // namespace
 
 std::uint64_t Transform::changeCount() { return g_changeCount; }
 
@@ -45,9 +62,9 @@ std::uint64_t Transform::worldVersion() const {
 
 const Mat4& Transform::localToWorldMatrix() const {
     if (dirty_) {
-        Mat4 local = glm::translate(Mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                     glm::scale(Mat4(1.f), localScale_);
-        world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+        const Mat4 local = multiply(multiply(glm::translate(Mat4(1.f), localPosition_), glm::mat4_cast(localRotation_)),
+                                    glm::scale(Mat4(1.f), localScale_));
+        world_ = parent_ ? multiply(parent_->localToWorldMatrix(), local) : local;
         dirty_ = false;
         version_ = ++g_versionCounter;
     }

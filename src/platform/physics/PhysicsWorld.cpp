@@ -160,8 +160,9 @@ void PhysicsWorld::refresh(Entry& e, std::uint32_t index, std::uint64_t version)
     Vec3 lo = b.min(), hi = b.max();
     // Pad by a few float steps of the coordinates so that box tests on the tree never reject
     // what the exact shape test would accept.
-    float mag = std::max({std::abs(lo.x), std::abs(lo.y), std::abs(lo.z), std::abs(hi.x), std::abs(hi.y),
-                          std::abs(hi.z)});
+    // (Folded pairwise: the compiler turns a list into a loop, and this runs on every move.)
+    const float magLo = std::max(std::max(std::abs(lo.x), std::abs(lo.y)), std::abs(lo.z));
+    const float mag = std::max(std::max(std::max(magLo, std::abs(hi.x)), std::abs(hi.y)), std::abs(hi.z));
     float pad = mag * 1e-6f + 1e-6f;
     e.aabb.lo = lo - Vec3(pad);
     e.aabb.hi = hi + Vec3(pad);
