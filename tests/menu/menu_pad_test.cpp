@@ -2,6 +2,7 @@
 // on top, A presses, B goes back one panel; a virtual SDL controller drives it through the
 // window's own event pump, as a plugged-in pad does.
 
+#include "VirtualPad.h"
 #include "app/Systems.h"
 #include "menu/MainMenu.h"
 #include "platform/Device.h"
@@ -209,30 +210,15 @@ TEST_F(MenuPad, TheArrowKeysAndReturnDoTheSameButNotWhileAKeyIsBeingBound) {
 }
 
 // The same menu through SDL's own virtual controller and the window's event pump.
-class MenuPadThroughSdl : public MenuPad {
+class MenuPadThroughSdl : public MenuPad, public test::VirtualPad {
 protected:
     void SetUp() override {
         MenuPad::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-        WindowOptions wo;
-        wo.width = 1280;
-        wo.height = 720;
-        wo.vsync = false;
-        std::string error;
-        window = Window::open(wo, error);
-        if (!window) GTEST_SKIP() << "no window can be opened here: " << error;
-        if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "no game-controller layer here";
-        deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
-        ASSERT_GE(deviceIndex, 0) << SDL_GetError();
-        joystick = SDL_JoystickOpen(deviceIndex);
-        ASSERT_NE(joystick, nullptr) << SDL_GetError();
+        plugIn(1280, 720);
     }
     void TearDown() override {
         engine.reset();
-        if (joystick) SDL_JoystickClose(joystick);
-        if (deviceIndex >= 0) SDL_JoystickDetachVirtual(deviceIndex);
+        unplug();
         window.reset();
         MenuPad::TearDown();
     }
@@ -248,9 +234,6 @@ protected:
         SDL_JoystickSetVirtualButton(joystick, b, 0);
         steps(1);
     }
-    std::unique_ptr<Window> window;
-    int deviceIndex = -1;
-    SDL_Joystick* joystick = nullptr;
 };
 
 TEST_F(MenuPadThroughSdl, AVirtualControllerWalksIntoTheSettingsAndBack) {
