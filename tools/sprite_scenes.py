@@ -917,36 +917,108 @@ def lv_house():
     return c
 
 
+def cow(c, x, y, s, coat="#fff8f0", patch="#3a3030"):
+    """A side-on cow facing right; returns the point on its back where a rider sits."""
+    contact(c, x, y, s * 1.1)
+    for dx in (-0.34, -0.2, 0.22, 0.36):
+        c.fill(Line(x + dx * s, y - s * 0.3, x + dx * s, y - 1, s * 0.08), darker(coat, 0.25))
+        c.fill(RoundRect(x + dx * s - s * 0.05, y - s * 0.06, x + dx * s + s * 0.05, y, 1.5), "#4a3a30")
+    body = RoundRect(x - s * 0.46, y - s * 0.66, x + s * 0.44, y - s * 0.26, s * 0.16)
+    toy(c, body, coat, light=0.15, dark=0.2)
+    c.fill(Ellipse(x - s * 0.16, y - s * 0.5, s * 0.14, s * 0.1) & body, patch)
+    c.fill(Ellipse(x + s * 0.2, y - s * 0.36, s * 0.12, s * 0.08) & body, patch)
+    c.fill(Path([(x - s * 0.45, y - s * 0.58), (x - s * 0.56, y - s * 0.34)], s * 0.03), darker(coat, 0.3))
+    head = RoundRect(x + s * 0.4, y - s * 0.78, x + s * 0.66, y - s * 0.5, s * 0.1)
+    toy(c, head, coat, light=0.15, dark=0.2)
+    c.fill(RoundRect(x + s * 0.52, y - s * 0.62, x + s * 0.7, y - s * 0.48, s * 0.06), "#ffb8b0")
+    c.fill(Circle(x + s * 0.5, y - s * 0.68, s * 0.03), "#2a2a2a")
+    for k in (0.42, 0.6):
+        c.fill(Path([(x + s * k, y - s * 0.78), (x + s * (k - 0.04), y - s * 0.9)], s * 0.03), "#e8dcc0")
+    return x - s * 0.06, y - s * 0.64
+
+
+def stall(c, x, y, w, h, awn, goods, rnd):
+    """A market stall: a counter of goods under a striped awning on two poles."""
+    contact(c, x, y, w * 1.05)
+    for k in (-1, 1):
+        c.fill(Line(x + k * w * 0.45, y, x + k * w * 0.45, y - h, 2.5), "#7a5030")
+    counter = RoundRect(x - w * 0.48, y - h * 0.42, x + w * 0.48, y, 3)
+    toy(c, counter, "#c8925a", light=0.15, dark=0.2)
+    for i in range(5):
+        gx = x - w * 0.36 + i * w * 0.18
+        g = Circle(gx, y - h * 0.46, w * 0.075)
+        c.fill(g, shade(g, goods[(i + rnd.randrange(3)) % len(goods)], 0.35, 0.2))
+    awning(c, x - w * 0.52, x + w * 0.52, y - h, h * 0.22, awn, "#fff6e8")
+
+
+def lotus(c, x, y, s, rnd):
+    for _ in range(5):
+        px, py = x + rnd.uniform(-s, s), y + rnd.uniform(-s * 0.3, s * 0.3)
+        c.fill(Ellipse(px, py, s * 0.22, s * 0.08), "#4fae5a")
+    for _ in range(3):
+        px, py = x + rnd.uniform(-s * 0.8, s * 0.8), y + rnd.uniform(-s * 0.2, s * 0.2)
+        c.fill(Polygon([(px - s * 0.1, py), (px, py - s * 0.16), (px + s * 0.1, py)]).grown(1), "#ff9ac8")
+
+
 @scene("level_image_eat_pray_hunt")
-def lv_streets():
+def lv_eat_pray_hunt():
+    """The market street from the red gate up to the temple, lanterns strung over the stalls, the
+    lotus pond, and the cow with a duck riding on its back."""
     rnd = random.Random(2)
     c = Canvas(W, H)
-    sky(c, [(0, "#ffb86a"), (1, "#ffe8c0")])
-    sun(c, 80, 60, 20, rays=False, colour="#fff0a0")
-    cloud(c, 390, 40, 30, "#fff4ea")
-    # far skyline
-    for i in range(10):
-        x = i * 56 + 10
-        h = rnd.uniform(50, 100)
-        c.fill(RoundRect(x, 180 - h, x + 46, 190, 4), "#f4c8a0", 0.8)
-    face = board(c, "#9aa0aa", "#5a5f6a")
-    c.fill(Rect(18, 176, 494, 200) & face, "#e6d8c4")
-    for i in range(9):
-        c.fill(RoundRect(48 + i * 48, 226, 76 + i * 48, 232, 2), "#ffffff", 0.9)
-    shop(c, 95, 194, 110, 92, "#ffd9e6", "#c8486a", "#e8466a", "#ffffff")
-    shop(c, 225, 194, 110, 100, "#fff2c8", "#a86a2a", "#4cb04a", "#ffd84a")
-    shop(c, 355, 194, 110, 88, "#d6ecff", "#2a6aa8", "#3d8fe6", "#ffffff")
-    lamp(c, 32 + 130, 200, 44)
-    lamp(c, 292, 200, 44)
-    lamp(c, 460, 200, 44)
-    # cafe table with a parasol
-    contact(c, 460, 230, 40)
-    c.fill(Line(460, 230, 460, 190, 2.2), "#555")
-    c.fill(Polygon([(430, 196), (460, 176), (490, 196)]).grown(2), "#ff6a5a")
-    c.fill(Ellipse(460, 216, 16, 4), "#ffffff")
-    car(c, 150, 250, 64, "#ff5a4a")
-    car(c, 330, 252, 60, "#3db0e6")
-    egg(c, 430, 252, 11, "#ffd84a")
+    sky(c, [(0, "#ff9a5a"), (0.55, "#ffd49a"), (1, "#fff0d8")])
+    sun(c, 256, 92, 34, rays=False, colour="#fff2b0")
+    cloud(c, 90, 46, 26, "#fff0e0")
+    cloud(c, 430, 56, 22, "#fff0e0")
+    mountains(c, 182, [(60, 70, 110), (180, 50, 90), (340, 62, 100), (470, 56, 110)], "#d8a890", op=0.55)
+    face = board(c, "#e6cf98", "#9a6a3a")
+    # the paved street narrowing towards the temple
+    street = Polygon([(226, 178), (286, 178), (356, 258), (156, 258)]) & face
+    c.fill(street, Linear(0, 178, 0, 258, [(0, "#d8c8b0"), (1, "#c4ae90")]))
+    for k in range(1, 6):
+        yy = 178 + k * 16
+        half = 30 + k * 16 * 1.25
+        c.fill(Line(256 - half, yy, 256 + half, yy, 1.0), "#a89070", 0.6)
+    # the temple at the far end: a wide hall under a curved roof, gold on its ridge
+    contact(c, 256, 180, 150)
+    hall = Rect(196, 144, 316, 180)
+    c.fill(hall, vgrad(hall, "#f4e2c0", "#d8c09a"))
+    for k in range(6):
+        c.fill(Rect(202 + k * 21, 150, 208 + k * 21, 180), "#c8302a")
+    c.fill(RoundRect(242, 156, 270, 180, 3), "#6a2a18")
+    pagoda_roof(c, 256, 144, 170, "#b8382a", h=30)
+    c.fill(Line(206, 118, 306, 118, 3), "#e8b83a")
+    c.fill(Circle(256, 112, 6), "#e8b83a")
+    pagoda(c, 78, 196, 64, tiers=3, wall="#d84a3a", roof="#2f6a78")
+    # the lotus pond on the right
+    pond = Ellipse(420, 212, 62, 18) & face
+    c.fill(pond.grown(3), "#b8d890")
+    c.fill(pond, Linear(0, 194, 0, 230, [(0, "#7ac8e8"), (1, "#3a98c8")]))
+    lotus(c, 420, 212, 44, rnd)
+    palm(c, 478, 218, 74)
+    palm(c, 40, 238, 60, lean=-0.12)
+    # stalls down both sides of the street
+    goods = ["#ff8a3a", "#ffd84a", "#7ac84a", "#e8383a", "#b07aff"]
+    stall(c, 176, 212, 62, 42, "#e8463c", goods, rnd)
+    stall(c, 336, 212, 62, 42, "#3d9a8a", goods, rnd)
+    stall(c, 132, 246, 76, 50, "#ffb02a", goods, rnd)
+    stall(c, 380, 248, 76, 50, "#c8486a", goods, rnd)
+    # lanterns strung across the street
+    string_of(c, 110, 120, 402, 120, 22, 6, lambda x, y, k: lantern(c, x, y + 12, 11, "#e8303a"))
+    string_of(c, 70, 150, 442, 150, 26, 8, lambda x, y, k: lantern(c, x, y + 12, 12, ["#e8303a", "#ffb02a"][k % 2]))
+    # the red gate at the near end of the street
+    for gx in (196, 316):
+        post = Rect(gx - 6, 188, gx + 6, 262)
+        c.fill(post, vgrad(post, "#e8463c", "#a8281e"))
+    lintel = RoundRect(178, 186, 334, 196, 4)
+    c.fill(lintel, "#2a1a14")
+    beam = Polygon([(170, 176), (342, 176), (336, 186), (176, 186)])
+    c.fill(beam, vgrad(beam, "#f05a48", "#b8302a"))
+    c.fill(Rect(250, 196, 262, 210), "#e8b83a")
+    # the joke of the level: a duck riding the cow through the market
+    rx, ry = cow(c, 256, 246, 52)
+    duck(c, rx, ry + 2, 22)
+    egg(c, 456, 248, 11, "#5ab0ff")
     return c
 
 
