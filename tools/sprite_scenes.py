@@ -1023,31 +1023,46 @@ def lv_eat_pray_hunt():
 
 
 @scene("level_image_walk_in_the_park")
-def lv_park():
-    rnd = random.Random(3)
+def lv_busy_streets():
+    """BUSY STREETS: shops along the crossroads, the cafe table, traffic, the park corner with its
+    fountain, and the duck on the baker's roof."""
+    rnd = random.Random(2)
     c = Canvas(W, H)
-    sky(c, [(0, "#8ad4ff"), (1, "#eafaff")])
-    cloud(c, 380, 48, 36)
-    cloud(c, 90, 70, 26)
-    hills(c, 140, "#8fd074", rnd, 4)
-    face = board(c, "#86d25e", "#7a5030")
-    path = Polygon(bezier_pts((18, 236), (150, 210), (300, 258), (494, 214), 20) + bezier_pts((494, 236), (300, 280), (150, 232), (18, 256), 20))
-    c.fill(path & face, "#f0dcae")
-    pond = Ellipse(330, 206, 80, 20)
-    c.fill(pond.grown(4), "#c8e8a0")
-    c.fill(pond, Linear(0, 186, 0, 226, [(0, "#6ac8f0"), (1, "#3a98d8")]))
-    c.fill(Path(arc_pts(320, 206, 30, 6, 200, 340, 8), 1.6), (1, 1, 1, 0.6))
-    duck(c, 350, 210, 26)
-    duck(c, 300, 212, 20, "#ffffff")
-    tree(c, 80, 200, 90, "#4fae44")
-    tree(c, 170, 196, 70, "#74c84a")
-    tree(c, 450, 196, 80, "#5cb845")
-    bench(c, 220, 222, 50)
-    lamp(c, 125, 226, 46)
-    balloon(c, 260, 224, 54, "#ff5a7a")
-    for i in range(6):
-        flower(c, 40 + i * 80 + rnd.uniform(-10, 10), 252, 9, rnd.choice(["#ff5a8a", "#ffd84a", "#ffffff"]))
-    egg(c, 420, 248, 12, "#b07aff")
+    sky(c, [(0, "#ffb86a"), (1, "#ffe8c0")])
+    sun(c, 80, 60, 20, rays=False, colour="#fff0a0")
+    cloud(c, 390, 40, 30, "#fff4ea")
+    # far skyline
+    for i in range(10):
+        x = i * 56 + 10
+        h = rnd.uniform(50, 100)
+        c.fill(RoundRect(x, 180 - h, x + 46, 190, 4), "#f4c8a0", 0.8)
+    face = board(c, "#9aa0aa", "#5a5f6a")
+    c.fill(Rect(18, 176, 494, 200) & face, "#e6d8c4")
+    for i in range(9):
+        c.fill(RoundRect(48 + i * 48, 226, 76 + i * 48, 232, 2), "#ffffff", 0.9)
+    shop(c, 95, 194, 110, 92, "#ffd9e6", "#c8486a", "#e8466a", "#ffffff")
+    shop(c, 225, 194, 110, 100, "#fff2c8", "#a86a2a", "#4cb04a", "#ffd84a")
+    shop(c, 355, 194, 110, 88, "#d6ecff", "#2a6aa8", "#3d8fe6", "#ffffff")
+    lamp(c, 32 + 130, 200, 44)
+    lamp(c, 292, 200, 44)
+    lamp(c, 460, 200, 44)
+    # cafe table with a parasol
+    contact(c, 460, 230, 40)
+    c.fill(Line(460, 230, 460, 190, 2.2), "#555")
+    c.fill(Polygon([(430, 196), (460, 176), (490, 196)]).grown(2), "#ff6a5a")
+    c.fill(Ellipse(460, 216, 16, 4), "#ffffff")
+    # the park corner: a tree and the fountain
+    tree(c, 40, 214, 52, "#5cb845")
+    basin = Ellipse(52, 240, 26, 7)
+    c.fill(basin.grown(3), "#c8ccd4")
+    c.fill(basin, "#6ac8f0")
+    c.fill(Line(52, 240, 52, 226, 3), "#c8ccd4")
+    for dx in (-8, 0, 8):
+        c.fill(Path(bezier_pts((52, 226), (52 + dx * 0.5, 216), (52 + dx, 218), (52 + dx * 1.6, 236), 8), 1.4), "#bfe8ff", 0.8)
+    duck(c, 95, 108, 22)
+    car(c, 150, 250, 64, "#ff5a4a")
+    car(c, 330, 252, 60, "#3db0e6")
+    egg(c, 430, 252, 11, "#ffd84a")
     return c
 
 
