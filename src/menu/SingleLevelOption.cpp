@@ -5,8 +5,11 @@
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "state/ApplicationState.h"
+
+#include <algorithm>
 
 namespace tov {
 
@@ -43,13 +46,22 @@ void SingleLevelOption::startPanel() {
     };
     levelNameLabel = label("/Name Band/Level name");
     bestScoreLabel = label("/Best score");
+    if (levelNameLabel) nameFontSize_ = levelNameLabel->fontSize;
 }
 
 void SingleLevelOption::updateSingleLevelOptionState(const Level& level, int total) {
     auto* background = gameObject().getComponent<UiImage>();
     if (background) background->setSprite("level_panel_white");
     picture(levelPreviewImage, level.previewImage);
-    if (levelNameLabel) levelNameLabel->text = level.levelName;
+    if (levelNameLabel) {
+        // The band has room for one line: a name too long for it is drawn smaller, down to two
+        // thirds of the designed size, rather than wrapped out of the band.
+        levelNameLabel->text = level.levelName;
+        levelNameLabel->fontSize = nameFontSize_;
+        const float room = uiRectInCanvas(levelNameLabel->gameObject()).width;
+        const float wide = levelNameLabel->preferredWidth();
+        if (room > 0.f && wide > room) levelNameLabel->fontSize = std::max(nameFontSize_ * 2.f / 3.f, nameFontSize_ * room / wide);
+    }
     if (bestScoreLabel)
         bestScoreLabel->text = replacePlaceholder(ApplicationState::getLocalizedString("level_best_score"),
                                                   std::to_string(level.highScore));

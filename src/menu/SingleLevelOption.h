@@ -31,6 +31,9 @@ public:
     void chooseLevel();
 
     static void describe(ComponentDescription<SingleLevelOption>& d);
+
+private:
+    float nameFontSize_ = 0.f;  // the name label's designed size; a long name is drawn smaller
 };
 
 } // namespace tov

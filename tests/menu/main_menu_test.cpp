@@ -227,6 +227,29 @@ TEST_F(Menu, LockedLevelShowsWhatItNeeds) {
     EXPECT_FALSE(isPlayable(locked, 5));
 }
 
+// Every level's name fits the dark band of its card on one line, however long it is, and a short
+// name shown after a long one on the same card is drawn at the designed size again.
+TEST_F(Menu, EveryLevelNameFitsItsCardsBand) {
+    openMenu();
+    menu().levelMenuPanel->setActive(true);
+    SingleLevelOption* card = menu().firstOption.get();
+    ASSERT_TRUE(card->levelNameLabel);
+    TextLabel& name = *card->levelNameLabel;
+    const float designed = name.fontSize;
+    const Rect band = uiRectInCanvas(name.gameObject());
+    bool someShrank = false;
+    for (const Level& level : menu().levels) {
+        card->updateSingleLevelOptionState(level, 1000);
+        EXPECT_LE(name.preferredWidth(), band.width + 0.5f) << level.levelName;
+        EXPECT_LE(name.preferredHeight(), band.height + 0.5f) << level.levelName;
+        EXPECT_LE(name.fontSize, designed);
+        someShrank = someShrank || name.fontSize < designed;
+    }
+    EXPECT_TRUE(someShrank) << "TROUBLE IN THE CLOUDS is too long for the band at the designed size";
+    card->updateSingleLevelOptionState(menu().levels[0], 1000);
+    EXPECT_EQ(name.fontSize, designed);
+}
+
 TEST_F(Menu, StartButtonLoadsTheLevelScene) {
     openMenu();
     menu().OnSinglePlayerTapped();
