@@ -519,7 +519,8 @@ def main_menu():
         ]),
         ui("Selected Level Panel", stretch(), [image((0, 0, 0, 0.45))], [
             ui("Card", rect(size=(760, 860)), [image(CREAM, "panel_cream", sliced=(48, 48, 48, 48))], [
-                label("Level Name Text", rect((0, 1), (1, 1), (0.5, 1), (0, -20), (-40, 80)), "", 54, INK,
+                # clear of the close button at the top right, centred
+                label("Level Name Text", rect((0, 1), (1, 1), (0.5, 1), (0, -20), (-220, 80)), "", 54, INK,
                       style="Bold"),
                 label("Level Difficulty Text", rect((0, 1), (1, 1), (0.5, 1), (0, -100), (-40, 60)), "", 36,
                       (0.4, 0.35, 0.5, 1)),

@@ -438,7 +438,12 @@ void MainMenu::showSelectedLevel(int indexOfSelectedLevel) {
     }
     currentlySelectedLevel = index;
     const Level& level = levels[static_cast<size_t>(index)];
-    if (levelNameText) levelNameText->text = level.levelName;
+    if (levelNameText) {
+        // one line above the difficulty: a long name is drawn smaller instead
+        if (levelNameFontSize_ <= 0.f) levelNameFontSize_ = levelNameText->fontSize;
+        levelNameText->text = level.levelName;
+        fitOnOneLine(*levelNameText, levelNameFontSize_, levelNameFontSize_ * 0.6f);
+    }
     if (levelDifficultyText) levelDifficultyText->text = level.levelDifficulty;
     if (Device::isAndroid()) {
         if (levelNameText) levelNameText->fontStyle = FontStyle::Normal;

@@ -185,6 +185,7 @@ public:
 private:
     void playClick();
     bool settingsOpenedFromClientsList_ = false;
+    float levelNameFontSize_ = 0.f;  // the selected level's title at its designed size
     std::vector<SingleLevelOption*> options() const;
 };
 

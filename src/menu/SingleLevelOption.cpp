@@ -5,11 +5,8 @@
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "state/ApplicationState.h"
-
-#include <algorithm>
 
 namespace tov {
 
@@ -57,10 +54,7 @@ void SingleLevelOption::updateSingleLevelOptionState(const Level& level, int tot
         // The band has room for one line: a name too long for it is drawn smaller, down to two
         // thirds of the designed size, rather than wrapped out of the band.
         levelNameLabel->text = level.levelName;
-        levelNameLabel->fontSize = nameFontSize_;
-        const float room = uiRectInCanvas(levelNameLabel->gameObject()).width;
-        const float wide = levelNameLabel->preferredWidth();
-        if (room > 0.f && wide > room) levelNameLabel->fontSize = std::max(nameFontSize_ * 2.f / 3.f, nameFontSize_ * room / wide);
+        fitOnOneLine(*levelNameLabel, nameFontSize_, nameFontSize_ * 2.f / 3.f);
     }
     if (bestScoreLabel)
         bestScoreLabel->text = replacePlaceholder(ApplicationState::getLocalizedString("level_best_score"),

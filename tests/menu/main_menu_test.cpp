@@ -248,6 +248,20 @@ TEST_F(Menu, EveryLevelNameFitsItsCardsBand) {
     EXPECT_TRUE(someShrank) << "TROUBLE IN THE CLOUDS is too long for the band at the designed size";
     card->updateSingleLevelOptionState(menu().levels[0], 1000);
     EXPECT_EQ(name.fontSize, designed);
+
+    // the selected-level panel's title, one line above the difficulty
+    menu().selectedLevelPanel->setActive(true);
+    TextLabel& title = *menu().levelNameText;
+    const float titleSize = title.fontSize;
+    const Rect line = uiRectInCanvas(title.gameObject());
+    for (int i = 0; i < static_cast<int>(menu().levels.size()); ++i) {
+        menu().levelSelectPage = i / 6;
+        menu().showSelectedLevel(i % 6);
+        EXPECT_LE(title.preferredHeight(), line.height + 0.5f) << title.text;
+    }
+    menu().levelSelectPage = 0;
+    menu().showSelectedLevel(0);
+    EXPECT_EQ(title.fontSize, titleSize);
 }
 
 TEST_F(Menu, StartButtonLoadsTheLevelScene) {

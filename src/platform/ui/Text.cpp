@@ -58,6 +58,13 @@ float TextLabel::shownFontSize() const {
     return shownFontSize(uiRectInCanvas(gameObject()).size());
 }
 
+void fitOnOneLine(TextLabel& label, float designedSize, float smallest) {
+    label.fontSize = designedSize;
+    const float room = uiRectInCanvas(label.gameObject()).width;
+    const float wide = label.preferredWidth();
+    if (room > 0.f && wide > room) label.fontSize = std::max(smallest, designedSize * room / wide);
+}
+
 float TextLabel::preferredWidth() const { return measureText(text, fontSize, fontStyle, 0.f, isRich()).width; }
 
 float TextLabel::preferredHeight() const {

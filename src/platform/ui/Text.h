@@ -69,6 +69,10 @@ private:
     mutable FitCache fit_;
 };
 
+/// Sets `label` to `designedSize`, or smaller, down to `smallest`, where its text would not fit on
+/// one line of its rectangle's width (a title in a band one line high).
+void fitOnOneLine(TextLabel& label, float designedSize, float smallest);
+
 /// The interface text scale: every label is drawn this much larger where its box has room
 /// (TextLabel::shownFontSize); 1 draws the texts as designed. Kept between 1 and 2.
 void setUiTextScale(float scale);
