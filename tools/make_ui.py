@@ -81,9 +81,12 @@ def hud():
                label("Targets Left Text", rect((0, 0), (1, 1), (0.5, 0.5), (40, 0), (-100, 0)), "0", 64,
                      (1, 1, 1, 1), style="Bold"),
            ]),
+        # the egg counter on a dark pill like the panels above it, readable on a pale level too
         ui("Eggs Panel", rect((1, 1), None, (1, 1), (-24, -150), (240, 90)), [], [
-            ui("Eggs Left Image", rect((0, 0.5), None, (0, 0.5), (20, 0), (64, 64)),
-               [image((1, 1, 1, 1), "icon_egg", raycast=False)], active=False),
+            ui("Eggs Left Image", stretch(), [image(DARK, "panel_dark", sliced=(40, 40, 40, 40), raycast=False)], [
+                ui("Egg Icon", rect((0, 0.5), None, (0, 0.5), (20, 0), (64, 64)),
+                   [image((1, 1, 1, 1), "icon_egg", raycast=False)]),
+            ], active=False),
             label("Eggs Left Text", rect((0, 0), (1, 1), (0.5, 0.5), (40, 0), (-100, 0)), "0", 48, (1, 1, 1, 1),
                   style="Bold", active=False),
         ]),
