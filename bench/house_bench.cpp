@@ -90,17 +90,20 @@ void house(benchmark::State& state, GraphicsQuality q, bool moving, bool shadows
     renderer->render(nullptr);
     glFinish();
     int redrawn = 0;
+    double shadowTriangles = 0.0;
     for (auto _ : state) {
         if (moving) g_engine->step(1.f / 60.f);
         renderer->render(nullptr);
         glFinish();
         redrawn += renderer->shadowMapRedrawn() ? 1 : 0;
+        shadowTriangles += static_cast<double>(renderer->lastFrame().shadowTriangles);
     }
     if (light) light->shadows = true;
     state.counters["triangles/frame"] = static_cast<double>(renderer->lastFrame().triangles);
     state.counters["draw calls"] = renderer->lastFrame().drawCalls;
     state.counters["cameras"] = static_cast<double>(renderer->lastFrame().cameras.size());
     state.counters["shadow redraws"] = benchmark::Counter(redrawn, benchmark::Counter::kAvgIterations);
+    state.counters["shadow triangles"] = benchmark::Counter(shadowTriangles, benchmark::Counter::kAvgIterations);
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 

@@ -236,7 +236,10 @@ inline void plainGL(benchmark::State& state, const tov::Engine& engine, const to
     };
     frame();
     for (auto _ : state) frame();
+    // triangles/frame: those of the camera's view, drawn once more into the depth map when
+    // there is a shadow ("shadow triangles", the same triangles).
     state.counters["triangles/frame"] = static_cast<double>(vertexCount / 3);
+    state.counters["shadow triangles"] = depthProg ? static_cast<double>(vertexCount / 3) : 0.0;
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["samples"] = samples;
     glDeleteFramebuffers(1, &msFbo);

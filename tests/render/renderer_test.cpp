@@ -571,8 +571,8 @@ TEST_F(GLRendererTest, TheWindowIsClearedWhereNoCameraDraws) {
     }
 }
 
-// Low and medium fit the map to what the camera sees; the shadow is where it was at high, also
-// for a caster far outside the view (its shadow falls into it) and at the view's edge.
+// Every preset fits the map to what the camera sees: the shadow of a caster far outside the view
+// still falls into it, while casters whose shadow cannot reach the view are not drawn at all.
 TEST_F(GLRendererTest, EveryPresetShadesTheSamePlaces) {
     engine.findObjectOfType<Light>()->intensity = 1.2f;
     engine.findObjectOfType<Light>()->transform().setLocalEulerAngles({45.f, 0.f, 0.f});
@@ -589,11 +589,19 @@ TEST_F(GLRendererTest, EveryPresetShadesTheSamePlaces) {
     for (MeshRenderer* far : {thing("cube", {40, 1, 40}, 2.f, {1, 1, 1, 1}), thing("cube", {-40, 1, -40}, 2.f, {1, 1, 1, 1})})
         far->castShadows = true;  // casters far from the view stretch the whole-scene box
     const Vec3 inShadow(0.f, 0.f, 0.f), sunny(2.5f, 0.f, 0.f);
+    const long long postTriangles = static_cast<long long>(post->mesh.mesh->triangleCount());
     for (GraphicsQuality q : {GraphicsQuality::High, GraphicsQuality::Medium, GraphicsQuality::Low}) {
         SCOPED_TRACE(qualityName(q));
-        renderer->setQuality(q);
+        std::string error;
+        GLRendererOptions opts;
+        opts.quality = q;
+        renderer = GLRenderer::create(error, opts);  // a first frame: the map is drawn
+        ASSERT_TRUE(renderer) << error;
         const Image img = frame();
         EXPECT_GT(at(img, *cam, sunny)[0], at(img, *cam, inShadow)[0] + 40) << "the post's shadow reaches the view";
+        ASSERT_TRUE(renderer->shadowMapRedrawn());
+        EXPECT_EQ(renderer->lastFrame().shadowTriangles, postTriangles) << "only the post can shade the view";
+        EXPECT_EQ(renderer->lastFrame().shadowDrawCalls, 1);
     }
 }
 
@@ -678,7 +686,8 @@ TEST(GraphicsQualityTest, NamesDetectionAndPresets) {
         EXPECT_EQ(resolveQuality(GraphicsQuality::Medium, d.name), GraphicsQuality::Medium);
     }
     EXPECT_EQ(qualityPreset(GraphicsQuality::High).multisample, 4);
-    EXPECT_EQ(qualityPreset(GraphicsQuality::High).shadowFitToView, false);
+    for (GraphicsQuality q : {GraphicsQuality::Low, GraphicsQuality::Medium, GraphicsQuality::High})
+        EXPECT_TRUE(qualityPreset(q).shadowFitToView) << qualityName(q);
     EXPECT_EQ(qualityPreset(GraphicsQuality::Low).multisample, 0);
     EXPECT_LT(qualityPreset(GraphicsQuality::Low).shadowMapSize, 2048);
     EXPECT_EQ(qualityPreset(GraphicsQuality::Low).shadowTaps, 0);

@@ -15,7 +15,7 @@ QualityPreset qualityPreset(GraphicsQuality level) {
         break;
     case GraphicsQuality::Auto:
     case GraphicsQuality::High:
-        p = {GraphicsQuality::High, 4, 0, 4, false};
+        p = {GraphicsQuality::High, 4, 0, 4, true};
         break;
     }
     return p;

@@ -39,6 +39,9 @@ struct FrameStats {
     long long triangles = 0;
     int uiQuads = 0;
     bool shadowPass = false;
+    // Of drawCalls and triangles, those of the sun's shadow pass (none in a frame that kept the map).
+    int shadowDrawCalls = 0;
+    long long shadowTriangles = 0;
 };
 
 class Renderer {

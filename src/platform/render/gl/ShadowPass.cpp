@@ -54,6 +54,50 @@ Box2 intersect(const Box2& a, const Box2& b) {
     return r;
 }
 
+// The outline in light space (x and y of `toLight`) of the part of the frustum of `viewProj`
+// (planes `fr`) inside the world box lo..hi. Both are convex: the corners of their intersection
+// are corners of one inside the other, or where an edge of one goes through a face of the other.
+Box2 viewInBox(const Mat4& viewProj, const Frustum& fr, Vec3 lo, Vec3 hi, const glm::mat3& toLight) {
+    Vec4 frustum[6];
+    for (int i = 0; i < 6; ++i) frustum[i] = fr.planes[i] / std::max(glm::length(Vec3(fr.planes[i])), 1e-20f);
+    const Vec4 box[6] = {{1, 0, 0, -lo.x}, {-1, 0, 0, hi.x}, {0, 1, 0, -lo.y}, {0, -1, 0, hi.y}, {0, 0, 1, -lo.z}, {0, 0, -1, hi.z}};
+    Vec3 frustumCorners[8], boxCorners[8];
+    const Mat4 inv = glm::inverse(viewProj);
+    for (int i = 0; i < 8; ++i) {
+        const Vec4 w = inv * Vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);
+        frustumCorners[i] = Vec3(w) / w.w;
+        boxCorners[i] = Vec3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+    }
+    const float slack = 1e-4f * std::max({glm::length(hi - lo), 1.f});
+    auto inside = [&](const Vec4 (&planes)[6], Vec3 q) {
+        for (const Vec4& p : planes)
+            if (glm::dot(Vec3(p), q) + p.w < -slack) return false;
+        return true;
+    };
+    Box2 out;
+    auto take = [&](Vec3 q) {
+        if (!inside(frustum, q) || !inside(box, q)) return;
+        const Vec2 l(toLight * q);
+        out.add(l, l);
+    };
+    auto cut = [&](const Vec3 (&corners)[8], const Vec4 (&planes)[6]) {
+        for (int i = 0; i < 8; ++i) {
+            take(corners[i]);
+            for (int bit = 1; bit < 8; bit <<= 1) {
+                if (i & bit) continue;  // each edge once, from its lower corner
+                const Vec3 a = corners[i], b = corners[i | bit];
+                for (const Vec4& p : planes) {
+                    const float da = glm::dot(Vec3(p), a) + p.w, db = glm::dot(Vec3(p), b) + p.w;
+                    if ((da < 0.f) != (db < 0.f)) take(a + (b - a) * (da / (da - db)));
+                }
+            }
+        }
+    };
+    cut(frustumCorners, box);
+    cut(boxCorners, frustum);
+    return out;
+}
+
 } // namespace
 
 void ShadowPass::configure(int mapSize, bool fitToView, bool nearest) {
@@ -104,30 +148,22 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     }
     Vec2 boxLo(mn), boxHi(mx);
     if (fitToView_) {
-        // Only what the cameras can see needs a shadow: per camera, its frustum's outline in
-        // light space clipped to the objects it has in view. A caster outside that box cannot
-        // shade a point inside it (the light's projection runs along z), so every caster still
-        // counts for the depth range.
+        // Only what the cameras can see needs a shadow: per camera, the part of its frustum
+        // inside the box round the objects it has in view (the ground it looks down on, not the
+        // whole ground plane), outlined in light space.
         Box2 seen;
         for (const Camera* cam : cameras) {
+            if (cam->cullingMask == 0) continue;
             const Mat4 viewProj = cam->projectionMatrix() * cam->worldToCameraMatrix();
             const Frustum fr = frustumOf(viewProj);
-            Box2 inView;
+            Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
             for (const Prepared& p : batches.prepared()) {
-                if (!touches(fr, p.world)) continue;
-                const Vec3 c = toLight * p.world.center;
-                const Vec3 e = absToLight * p.world.extents;
-                inView.add(Vec2(c - e), Vec2(c + e));
+                if (!cam->seesLayer(p.layer) || !touches(fr, p.world)) continue;
+                lo = glm::min(lo, p.world.center - p.world.extents);
+                hi = glm::max(hi, p.world.center + p.world.extents);
             }
-            if (inView.empty()) continue;
-            const Mat4 inv = glm::inverse(viewProj);
-            Box2 outline;
-            for (int i = 0; i < 8; ++i) {
-                const Vec4 w = inv * Vec4(i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f, 1.f);
-                const Vec2 l(toLight * (Vec3(w) / w.w));
-                outline.add(l, l);
-            }
-            const Box2 part = intersect(outline, inView);
+            if (lo.x > hi.x) continue;
+            const Box2 part = viewInBox(viewProj, fr, lo, hi, toLight);
             if (!part.empty()) seen.add(part.lo, part.hi);
         }
         Box2 all;
@@ -136,6 +172,22 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         if (!fitted.empty()) {
             boxLo = fitted.lo;
             boxHi = fitted.hi;
+        }
+        // A caster beside the box in light space cannot shade anything in it: it is left out,
+        // and the depth range is that of the casters kept.
+        std::erase_if(items, [&](const Item& it) {
+            const Vec2 c(toLight * it.p->world.center);
+            const Vec2 e(absToLight * it.p->world.extents);
+            return c.x + e.x < boxLo.x || c.x - e.x > boxHi.x || c.y + e.y < boxLo.y || c.y - e.y > boxHi.y;
+        });
+        if (items.empty()) return;
+        mn.z = std::numeric_limits<float>::max();
+        mx.z = -std::numeric_limits<float>::max();
+        for (const Item& it : items) {
+            const float c = (toLight * it.p->world.center).z;
+            const float e = (absToLight * it.p->world.extents).z;
+            mn.z = std::min(mn.z, c - e);
+            mx.z = std::max(mx.z, c + e);
         }
         // Out to a grid of about a sixteenth of the box (a power of two, so that it stays put
         // too): things moving about leave the box, and so the kept map, as it is until they
@@ -285,8 +337,7 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         drawItems(0, items.size(), batches, stats);
         staticValid_ = false;  // (so the next change copies all of the kept map back)
         dynamicDrawn_ = anyDynamic;
-        std::fill(dirty_, dirty_ + 2, 0);
-        std::fill(dirty_ + 2, dirty_ + 4, size);
+        dirty_.assign(1, Rect{0, 0, size, size});
         glBindVertexArray(0);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);
@@ -301,45 +352,49 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     }
     // The frame's map: the static one, then the dynamic casters over it (the nearer depth wins
     // either way, so the map is the same as drawing them all at once). Where the frame's map
-    // still is the static one, nothing is copied: only last frame's dynamic rectangle, or all
+    // still is the static one, nothing is copied: only last frame's dynamic rectangles, or all
     // of it after the static map changed.
-    int back[4] = {0, 0, size, size};
-    if (staticSame) std::copy(dirty_, dirty_ + 4, back);
-    if (back[2] > back[0] && back[3] > back[1]) {
+    back_.assign(1, Rect{0, 0, size, size});
+    if (staticSame) std::swap(back_, dirty_);
+    for (const Rect& b : back_) {
+        if (b.x1 <= b.x0 || b.y1 <= b.y0) continue;
         if (copyImage_) {
             // A plain copy of the depth values (no drawing), where the driver has one.
-            glCopyImageSubData(staticTexture_, GL_TEXTURE_2D, 0, back[0], back[1], 0, map_.texture, GL_TEXTURE_2D, 0,
-                               back[0], back[1], 0, back[2] - back[0], back[3] - back[1], 1);
+            glCopyImageSubData(staticTexture_, GL_TEXTURE_2D, 0, b.x0, b.y0, 0, map_.texture, GL_TEXTURE_2D, 0, b.x0, b.y0, 0,
+                               b.x1 - b.x0, b.y1 - b.y0, 1);
         } else {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, staticFbo_);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
-            glBlitFramebuffer(back[0], back[1], back[2], back[3], back[0], back[1], back[2], back[3],
-                              GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(b.x0, b.y0, b.x1, b.y1, b.x0, b.y0, b.x1, b.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     drawItems(firstDynamic, items.size(), batches, stats);
     dynamicDrawn_ = anyDynamic;
-    // Where this frame's dynamic casters can have drawn: their bounds in the map, a texel round.
-    std::fill(dirty_, dirty_ + 4, 0);
-    if (anyDynamic) {
-        const glm::mat3 lin(lightViewProj);
-        const glm::mat3 absLin(glm::abs(lin[0]), glm::abs(lin[1]), glm::abs(lin[2]));
-        Vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-        for (size_t i = firstDynamic; i < items.size(); ++i) {
-            const Vec3 c = Vec3(lightViewProj * Vec4(items[i].p->world.center, 1.f));
-            const Vec3 e = absLin * items[i].p->world.extents;
-            lo = glm::min(lo, Vec2(c - e));
-            hi = glm::max(hi, Vec2(c + e));
+    // Where this frame's dynamic casters can have drawn: the bounds of each in the map, a texel
+    // round, with rectangles that touch merged.
+    dirty_.clear();
+    const glm::mat3 lin(lightViewProj);
+    const glm::mat3 absLin(glm::abs(lin[0]), glm::abs(lin[1]), glm::abs(lin[2]));
+    const float n = static_cast<float>(size);
+    auto texelOf = [&](float ndc, float round) { return std::clamp(static_cast<int>(round + (ndc * 0.5f + 0.5f) * n), 0, size); };
+    for (size_t i = firstDynamic; i < items.size(); ++i) {
+        const Vec3 c = Vec3(lightViewProj * Vec4(items[i].p->world.center, 1.f));
+        const Vec3 e = absLin * items[i].p->world.extents;
+        Rect r{texelOf(c.x - e.x, -1.f), texelOf(c.y - e.y, -1.f), texelOf(c.x + e.x, 2.f), texelOf(c.y + e.y, 2.f)};
+        if (r.x1 <= r.x0 || r.y1 <= r.y0) continue;
+        // Into the first rectangle it touches, again until it touches none.
+        for (size_t k = 0; k < dirty_.size();) {
+            const Rect& d = dirty_[k];
+            if (d.x0 > r.x1 || r.x0 > d.x1 || d.y0 > r.y1 || r.y0 > d.y1) {
+                ++k;
+                continue;
+            }
+            r = {std::min(r.x0, d.x0), std::min(r.y0, d.y0), std::max(r.x1, d.x1), std::max(r.y1, d.y1)};
+            dirty_.erase(dirty_.begin() + static_cast<std::ptrdiff_t>(k));
+            k = 0;
         }
-        const float n = static_cast<float>(size);
-        auto texelOf = [&](float ndc, float round) {
-            return std::clamp(static_cast<int>(round + (ndc * 0.5f + 0.5f) * n), 0, size);
-        };
-        dirty_[0] = texelOf(lo.x, -1.f);
-        dirty_[1] = texelOf(lo.y, -1.f);
-        dirty_[2] = texelOf(hi.x, 2.f);
-        dirty_[3] = texelOf(hi.y, 2.f);
+        dirty_.push_back(r);
     }
 
     glBindVertexArray(0);
@@ -358,8 +413,11 @@ void ShadowPass::drawItems(size_t from, size_t to, Batches& batches, FrameStats&
             batches.bindInstances(start, 3);  // the transform rows only
             const auto count = static_cast<GLsizei>(end - start);
             glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, count);
+            const long long triangles = static_cast<long long>(g->indexCount / 3) * count;
             stats.drawCalls++;
-            stats.triangles += static_cast<long long>(g->indexCount / 3) * count;
+            stats.triangles += triangles;
+            stats.shadowDrawCalls++;
+            stats.shadowTriangles += triangles;
         }
         start = end;
     }

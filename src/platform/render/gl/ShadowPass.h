@@ -8,8 +8,9 @@
 // and drawn into a cached depth map of their own, again only when that would come out different
 // (one of them changed, the light or the box changed). The frame's map is the static map with
 // the dynamic casters drawn over it; with no dynamic caster and nothing changed, last frame's map
-// is used as it is. Only the rectangle last frame's dynamic casters covered is copied back from
-// the static map before this frame's are drawn. In a frame where the still casters or the box
+// is used as it is. Only the rectangles last frame's dynamic casters covered (one round each
+// group of them, not one round all: they can be far apart) are copied back from the static map
+// before this frame's are drawn. In a frame where the still casters or the box
 // changed, every caster is drawn straight into the frame's map and the static one waits until
 // they stand still again (the box round every caster moves with the moving ones).
 // The scene pass reads the result (ShadowMap) with a filtered comparison.
@@ -76,7 +77,12 @@ private:
     GLuint staticFbo_ = 0, staticTexture_ = 0;
     bool dynamicDrawn_ = false;  // the frame's map holds dynamic casters too
     bool staticValid_ = false;   // the static map holds what drawnFrom_ describes
-    int dirty_[4] = {0, 0, 0, 0}; // where they were drawn (texels x0, y0, x1, y1): all that differs from the static map
+    // Where they were drawn, one rectangle per group of casters (texels x0, y0, x1, y1): all
+    // that differs from the static map.
+    struct Rect {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Rect> dirty_, back_;
     // What the static map was drawn from: the box, then each caster's mesh and transform.
     std::vector<float> drawnFrom_, scratchFrom_;
     // When each caster last moved, to tell the dynamic ones.
