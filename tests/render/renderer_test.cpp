@@ -506,6 +506,7 @@ TEST_F(GLRendererTest, TheShadowMapIsRedrawnOnlyWhenSomethingChanged) {
     sunTurn.setLocalEulerAngles({80.f, 0.f, 0.f});
     frame();
     EXPECT_TRUE(renderer->shadowMapRedrawn()) << "the sun turned";
+    for (int i = 0; i < 130; ++i) frame();  // long still enough for every preset
     renderer->setQuality(GraphicsQuality::Low);
     frame();
     EXPECT_TRUE(renderer->shadowMapRedrawn()) << "another map size";
@@ -513,7 +514,9 @@ TEST_F(GLRendererTest, TheShadowMapIsRedrawnOnlyWhenSomethingChanged) {
 
 // Only the part of the map where last frame's moving casters were is copied back from the kept
 // map of the still ones: after casters moved about (and one stopped, one left the map's middle),
-// every preset's picture is byte for byte what a renderer drawing its first frame makes.
+// every preset's picture is byte for byte what a renderer drawing its first frame makes. At low
+// the map holds the still casters only (the moving ones have blobs): it is kept while they move,
+// and once they have stood still long enough, nothing of the blobs is left.
 TEST_F(GLRendererTest, MovingShadowsLeaveNoTraceInTheKeptMap) {
     engine.findObjectOfType<Light>()->intensity = 1.2f;
     engine.findObjectOfType<Light>()->transform().setLocalEulerAngles({70.f, 20.f, 0.f});
@@ -537,7 +540,12 @@ TEST_F(GLRendererTest, MovingShadowsLeaveNoTraceInTheKeptMap) {
                     movers[i]->transform().setPosition(movers[i]->transform().position() + Vec3(0.35f, 0.f, 0.3f * i));
             frame();
         }
-        EXPECT_TRUE(renderer->shadowMapRedrawn()) << "the movers were drawn over the kept map";
+        if (q == GraphicsQuality::Low) {
+            EXPECT_FALSE(renderer->shadowMapRedrawn()) << "the map of the still casters is kept while the others move";
+            for (int f = 0; f < 130; ++f) frame();
+        } else {
+            EXPECT_TRUE(renderer->shadowMapRedrawn()) << "the movers were drawn over the kept map";
+        }
         const Image kept = frame();
         std::string error;
         GLRendererOptions opts;
@@ -549,6 +557,53 @@ TEST_F(GLRendererTest, MovingShadowsLeaveNoTraceInTheKeptMap) {
         ASSERT_TRUE(fresh->capture(whole));
         EXPECT_EQ(kept.rgba, whole.rgba);
     }
+}
+
+// At low a moving caster is left out of the map and casts a soft blob where the sun throws its
+// shadow on the ground, about as dark as the map's shadow at the middle; the blob goes with it,
+// the map is not drawn again meanwhile, and a camera that does not see the ground shows no blob.
+TEST_F(GLRendererTest, MovingCastersCastABlobAtLow) {
+    engine.findObjectOfType<Light>()->intensity = 1.2f;
+    engine.findObjectOfType<Light>()->transform().setLocalEulerAngles({60.f, 180.f, 0.f});  // 60 degrees up, facing the camera
+    auto* look = engine.findObjectOfType<RenderSettings>();
+    look->ambientIntensity = 0.3f;
+    look->shadowStrength = 1.f;
+    Camera* cam = camera({0, 10, -10}, {45, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+    MeshRenderer* ground = thing("plane", {0, 0, 0}, 2.f, {0.8f, 0.8f, 0.8f, 1.f});
+    MeshRenderer* box = thing("cube", {-3, 1, 0}, 1.f, {0.9f, 0.6f, 0.5f, 1.f});
+    box->castShadows = true;
+    // Where the sun's ray through the box's middle meets the ground, and a sunny place beside it.
+    auto shadowOf = [&] { return box->transform().position() + Vec3(0.f, -1.f, -1.f / std::tan(glm::radians(60.f))); };
+    const Image high = frame();  // the default renderer draws at high: the map's own shadow
+    const int mapShade = at(high, *cam, shadowOf())[0];
+    const int sunnyHigh = at(high, *cam, shadowOf() + Vec3(2.5f, 0.f, 0.f))[0];
+    ASSERT_GT(sunnyHigh, mapShade + 40);
+    const int topHigh = at(high, *cam, box->transform().position() + Vec3(0.f, 0.5f, 0.f))[0];
+
+    renderer->setQuality(GraphicsQuality::Low);
+    int redrawn = 0;
+    Image img;
+    for (int f = 0; f < 20; ++f) {
+        box->transform().setPosition(box->transform().position() + Vec3(0.3f, 0.f, 0.f));
+        img = frame();
+        if (f >= 2) redrawn += renderer->shadowMapRedrawn() ? 1 : 0;
+    }
+    EXPECT_EQ(redrawn, 0) << "nothing still changed: the map is kept";
+    const int blobShade = at(img, *cam, shadowOf())[0];
+    const int sunny = at(img, *cam, shadowOf() + Vec3(2.5f, 0.f, 0.f))[0];
+    const int behind = at(img, *cam, shadowOf() - Vec3(2.5f, 0.f, 0.f))[0];  // where it was a while ago
+    EXPECT_GT(sunny, blobShade + 30) << "the blob darkens the ground";
+    EXPECT_LT(std::abs(blobShade - mapShade), 25) << "about as dark as the map's shadow";
+    EXPECT_LT(std::abs(behind - sunny), 4) << "the blob went with the box";
+    EXPECT_LT(std::abs(at(img, *cam, box->transform().position() + Vec3(0.f, 0.5f, 0.f))[0] - topHigh), 12)
+        << "the box's top is as lit as before: its blob is on the ground only";
+
+    ground->gameObject().layer = 3;
+    cam->cullingMask = ~(1 << 3);  // the ground out of sight: its blob too, and nothing dark shows
+    box->transform().setPosition(box->transform().position() + Vec3(0.3f, 0.f, 0.f));
+    const Image noGround = frame();
+    const std::uint8_t* p = at(noGround, *cam, shadowOf());
+    EXPECT_EQ(p[0] + p[1] + p[2], 0) << "only the background where the ground was";
 }
 
 // A camera that fills the window clears it itself; one that does not leaves the rest of the
@@ -697,6 +752,9 @@ TEST(GraphicsQualityTest, NamesDetectionAndPresets) {
     EXPECT_FALSE(qualityPreset(GraphicsQuality::High).vertexLighting);
     EXPECT_TRUE(qualityPreset(GraphicsQuality::Medium).nearBatchesFirst);
     EXPECT_FALSE(qualityPreset(GraphicsQuality::High).nearBatchesFirst);
+    EXPECT_TRUE(qualityPreset(GraphicsQuality::Low).movingShadowBlobs);
+    EXPECT_FALSE(qualityPreset(GraphicsQuality::Medium).movingShadowBlobs);
+    EXPECT_FALSE(qualityPreset(GraphicsQuality::High).movingShadowBlobs);
 }
 
 // ----------------------------------------------------------------------------- shader programs
@@ -728,6 +786,7 @@ TEST(GLProgramTest, EveryBuiltInProgramAndMeshVariantLinks) {
         {sh::kShadowVert, sh::kShadowFrag, ""},
         {sh::kSkyVert, sh::kSkyFrag, ""},
         {sh::kUiVert, sh::kUiFrag, ""},
+        {sh::kBlobVert, sh::kBlobFrag, ""},
     };
     for (const Case& c : cases) {
         std::string error;

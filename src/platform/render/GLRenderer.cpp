@@ -145,7 +145,7 @@ void GLRenderer::Impl::apply(const QualityPreset& p, int multisample) {
         freeMs(screenMs);
         for (auto& [cam, t] : targets) freeMs(t.ms);
     }
-    shadow.configure(p.shadowMapSize, p.shadowFitToView, p.shadowTaps == 0);
+    shadow.configure(p.shadowMapSize, p.shadowFitToView, p.shadowTaps == 0, p.movingShadowBlobs);
     scene.setShadowTaps(p.shadowTaps);  // 0 and 1: one lookup
     scene.setVertexLighting(p.vertexLighting);
     scene.setNearBatchesFirst(p.nearBatchesFirst);

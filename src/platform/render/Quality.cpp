@@ -7,8 +7,10 @@ QualityPreset qualityPreset(GraphicsQuality level) {
     switch (level) {
     case GraphicsQuality::Low:
         // No multisampling, a small map fitted to the view, one texel compared per shadowed
-        // pixel, light worked out per vertex: the frame costs little more than drawing the triangles once.
-        p = {GraphicsQuality::Low, 0, 1024, 0, true, true, true};
+        // pixel, light worked out per vertex, and the map holds the still casters only (so it is
+        // drawn again only when one of them changes): moving ones cast a soft blob on the ground.
+        // The frame costs little more than drawing the triangles once.
+        p = {GraphicsQuality::Low, 0, 1024, 0, true, true, true, true};
         break;
     case GraphicsQuality::Medium:
         p = {GraphicsQuality::Medium, 0, 2048, 4, true, false, true};

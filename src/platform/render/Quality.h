@@ -26,6 +26,7 @@ struct QualityPreset {
     bool shadowFitToView = false;  // fit the map to what the camera sees instead of every caster
     bool vertexLighting = false;   // light each vertex instead of each pixel
     bool nearBatchesFirst = false; // opaque batches nearest first (fewer hidden pixels shaded)
+    bool movingShadowBlobs = false; // moving casters: a soft blob on the ground instead of the map
 };
 
 /// The settings of `level` (Low, Medium or High; Auto counts as High).

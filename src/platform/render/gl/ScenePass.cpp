@@ -41,6 +41,9 @@ bool ScenePass::init(std::string& error) {
 
 ScenePass::~ScenePass() {
     glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &blobVao_);
+    glDeleteBuffers(1, &blobVbo_);
+    if (blobProg_) glDeleteProgram(blobProg_);
     for (auto& mp : meshPrograms_)
         if (mp.prog) glDeleteProgram(mp.prog);
     if (skyProg_) glDeleteProgram(skyProg_);
@@ -182,6 +185,7 @@ int ScenePass::draw(Camera& cam, int x, int y, int w, int h, const SceneLighting
 
     // Opaque batches first; the sky fills what they left; see-through ones blend over both.
     drawBatches(0, firstTransparent, batches, stats);
+    if (!shadow.blobs.empty()) drawBlobs(cam, shadow, stats);
     if (cam.clearFlags == CameraClearFlags::Skybox) drawSky(proj, view, lighting);
     drawBatches(firstTransparent, items_.size(), batches, stats);
 
@@ -254,6 +258,76 @@ void ScenePass::drawBatches(size_t from, size_t to, Batches& batches, FrameStats
         glDepthMask(GL_TRUE);
     }
     if (frontCcw) glFrontFace(GL_CW);
+    glBindVertexArray(0);
+}
+
+void ScenePass::drawBlobs(const Camera& cam, const ShadowMap& shadow, FrameStats& stats) {
+    // Two triangles per blob on the ground it lies on, if this camera sees that ground.
+    blobVertices_.clear();
+    for (const ShadowBlob& b : shadow.blobs) {
+        if (!cam.seesLayer(b.layer)) continue;
+        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners) {
+            const Vec3 p = b.centre + b.along * c[0] + b.across * c[1];
+            blobVertices_.insert(blobVertices_.end(), {p.x, p.y, p.z, c[0], c[1]});
+        }
+    }
+    if (blobVertices_.empty() || blobFailed_) return;
+    if (!blobProg_) {
+        std::string error;
+        if (!(blobProg_ = linkProgram(shaders::kBlobVert, shaders::kBlobFrag, "", error))) {
+            Log::error("The blob shadow shader could not be built: " + error);
+            blobFailed_ = true;
+            return;
+        }
+        auto u = [&](const char* n) { return glGetUniformLocation(blobProg_, n); };
+        blob_.viewProj = u("uViewProj");
+        blob_.shadowMatrix = u("uShadowMatrix");
+        blob_.shadowMap = u("uShadowMap");
+        blob_.useMap = u("uUseMap");
+        blob_.loss = u("uLoss");
+        glGenVertexArrays(1, &blobVao_);
+        glGenBuffers(1, &blobVbo_);
+        glBindVertexArray(blobVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, blobVbo_);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+        glBindVertexArray(0);
+    }
+    // What a full shadow takes away on ground facing up, as the mesh program lights it: the
+    // sun's part of the light, less what the shadow strength leaves.
+    const SceneLighting& L = *passValues_.lighting;
+    const Vec3 sun = toLinear(L.sunColor) * std::max(-glm::normalize(L.sunDirection).y, 0.f);
+    const Vec3 ambient = toLinear(rgb(L.ambientColor)) * L.ambientIntensity;
+    const Vec3 loss = L.shadowStrength * sun / glm::max(ambient + sun, Vec3(1e-4f));
+    glUseProgram(blobProg_);
+    glUniformMatrix4fv(blob_.viewProj, 1, GL_FALSE, glm::value_ptr(passValues_.viewProj));
+    glUniformMatrix4fv(blob_.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadow.matrix));
+    glUniform1i(blob_.shadowMap, 1);
+    glUniform1f(blob_.useMap, shadow.valid ? 1.f : 0.f);
+    glUniform3fv(blob_.loss, 1, glm::value_ptr(loss));
+    glBindVertexArray(blobVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, blobVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(blobVertices_.size() * sizeof(float)), blobVertices_.data(),
+                 GL_STREAM_DRAW);
+    // Multiplied into what is there, behind nothing nearer, a little in front of the ground.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.f, -4.f);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(blobVertices_.size() / 5));
+    stats.drawCalls++;
+    stats.triangles += static_cast<long long>(blobVertices_.size() / 15);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     glBindVertexArray(0);
 }
 

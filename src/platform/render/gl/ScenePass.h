@@ -2,7 +2,8 @@
 // The scene pass of one camera: what it sees gathered into batches, then opaque batches, the sky
 // gradient into what they left, and see-through batches blended over both. Meshes are lit by the
 // sun (shadowed through the shadow map), hemisphere ambient light, up to four point lights and
-// fog. The mesh program comes in variants (textured, shadowed, point-lit), each built the first
+// fog. Where the cheap preset gives moving casters blobs instead, they darken the opaque
+// surfaces under them before the sky goes in. The mesh program comes in variants (textured, shadowed, point-lit), each built the first
 // time a batch needs it; uniforms that hold for the whole pass are loaded once per program.
 
 #include "platform/Math.h"
@@ -73,6 +74,7 @@ private:
     void usePassProgram(MeshProgram& mp);
     void drawBatches(size_t from, size_t to, Batches& batches, FrameStats& stats);
     void drawSky(const Mat4& proj, const Mat4& view, const SceneLighting& lighting);
+    void drawBlobs(const Camera& cam, const ShadowMap& shadow, FrameStats& stats);
 
     std::array<MeshProgram, kVariantCount> meshPrograms_{};
     GLuint skyProg_ = 0;
@@ -80,6 +82,13 @@ private:
         GLint invViewProj = -1, top = -1, horizon = -1, bottom = -1, sunDir = -1, sunColor = -1;
     } sky_;
     GLuint emptyVao_ = 0;  // the sky's triangle has no vertex data
+    // The moving casters' blobs (built the first time a pass has some).
+    GLuint blobProg_ = 0, blobVao_ = 0, blobVbo_ = 0;
+    bool blobFailed_ = false;
+    struct {
+        GLint viewProj = -1, shadowMatrix = -1, shadowMap = -1, useMap = -1, loss = -1;
+    } blob_;
+    std::vector<float> blobVertices_;
     std::uint64_t pass_ = 0;
     bool oneTap_ = false;
     bool vertexLit_ = false;

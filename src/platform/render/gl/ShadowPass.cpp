@@ -100,10 +100,88 @@ Box2 viewInBox(const Mat4& viewProj, const Frustum& fr, Vec3 lo, Vec3 hi, const 
 
 } // namespace
 
-void ShadowPass::configure(int mapSize, bool fitToView, bool nearest) {
+void ShadowPass::configure(int mapSize, bool fitToView, bool nearest, bool blobs) {
     configuredSize_ = mapSize;
     fitToView_ = fitToView;
     nearest_ = nearest;
+    blobs_ = blobs;
+}
+
+std::uint64_t ShadowPass::stillFrames() const {
+    // A caster is dynamic for half a second after it last moved, or for two with blobs (a
+    // walker waiting a moment at a corner keeps its blob, and the map is not drawn twice).
+    return blobs_ ? 120 : 30;
+}
+
+bool ShadowPass::dynamic(const Prepared& p) const {
+    auto t = tracks_.find(p.source);
+    return t != tracks_.end() && t->second.moved != 0 && frame_ - t->second.moved < stillFrames();
+}
+
+void ShadowPass::makeBlobs(size_t firstDynamic, const Vec3& sunDirection, const Batches& batches) {
+    // A sun near the horizon throws shadows too long for a blob: none then.
+    const Vec3 d = glm::normalize(sunDirection);
+    if (d.y > -0.2f) return;
+    // Casters whose boxes (a little grown) touch are one blob: a walker's limbs, head and body,
+    // a windmill's sails.
+    clusters_.clear();
+    for (size_t i = firstDynamic; i < items_.size(); ++i) {
+        const Bounds& b = items_[i].p->world;
+        const Vec3 grown = b.extents + 0.2f * std::max({b.extents.x, b.extents.y, b.extents.z});
+        Vec3 lo = b.center - grown, hi = b.center + grown;
+        for (size_t k = 0; k < clusters_.size();) {
+            const auto& [clo, chi] = clusters_[k];
+            if (glm::any(glm::greaterThan(clo, hi)) || glm::any(glm::greaterThan(lo, chi))) {
+                ++k;
+                continue;
+            }
+            lo = glm::min(lo, clo);
+            hi = glm::max(hi, chi);
+            clusters_.erase(clusters_.begin() + static_cast<std::ptrdiff_t>(k));
+            k = 0;
+        }
+        clusters_.emplace_back(lo, hi);
+    }
+    Vec2 along(d.x, d.z);
+    along = glm::length(along) > 1e-4f ? glm::normalize(along) : Vec2(1.f, 0.f);
+    const Vec2 across(-along.y, along.x);
+    for (const auto& [lo, hi] : clusters_) {
+        // The ground: the highest flat, still, opaque receiver under the middle of the cluster
+        // whose top is not above the cluster's lower part.
+        const Vec3 mid = (lo + hi) * 0.5f;
+        const float reach = lo.y + 0.25f * (hi.y - lo.y) + 0.01f;
+        float ground = -std::numeric_limits<float>::max();
+        int layer = 0;
+        for (const Prepared& p : batches.prepared()) {
+            const Vec3& c = p.world.center;
+            const Vec3& e = p.world.extents;
+            if (p.key.transparent || p.instance.params[1] < 0.5f || e.y > 0.25f * std::max(e.x, e.z)) continue;
+            if (std::abs(mid.x - c.x) > e.x || std::abs(mid.z - c.z) > e.z) continue;
+            const float top = c.y + e.y;
+            if (top > reach || top <= ground) continue;
+            if (p.casts && dynamic(p)) continue;
+            ground = top;
+            layer = p.layer;
+        }
+        if (ground == -std::numeric_limits<float>::max()) continue;
+        // The box's corners carried along the sun's rays down to the ground: the blob covers
+        // their outline there.
+        Vec2 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
+        for (int i = 0; i < 8; ++i) {
+            const Vec3 q(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z);
+            const Vec3 g = q + d * (std::max(q.y - ground, 0.f) / -d.y);
+            const Vec2 l(glm::dot(Vec2(g.x, g.z), along), glm::dot(Vec2(g.x, g.z), across));
+            mn = glm::min(mn, l);
+            mx = glm::max(mx, l);
+        }
+        const Vec2 centre = (mn + mx) * 0.5f, half = (mx - mn) * 0.5f * 1.2f;
+        ShadowBlob& blob = map_.blobs.emplace_back();
+        const Vec2 c2 = along * centre.x + across * centre.y;
+        blob.centre = Vec3(c2.x, ground, c2.y);
+        blob.along = Vec3(along.x, 0.f, along.y) * half.x;
+        blob.across = Vec3(across.x, 0.f, across.y) * half.y;
+        blob.layer = layer;
+    }
 }
 
 bool ShadowPass::init(std::string& error) {
@@ -124,6 +202,7 @@ ShadowPass::~ShadowPass() {
 void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std::vector<Camera*>& cameras,
                       FrameStats& stats) {
     map_.valid = false;
+    map_.blobs.clear();
     redrawn_ = false;
     if (!lighting.hasSun || !lighting.sunShadows) return;
     std::vector<Item>& items = items_;
@@ -131,6 +210,30 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     for (const Prepared& p : batches.prepared())
         if (p.casts && p.key.transparent == 0) items.push_back({&p, p.mesh, 0.f});
     if (items.empty()) return;
+
+    // Casters that moved lately (path followers, doors) are dynamic, the others static.
+    ++frame_;
+    for (const Item& it : items) {
+        auto [pos, added] = tracks_.try_emplace(it.p->source);
+        Track& t = pos->second;
+        if (!added && (t.mesh != it.p->key.mesh || std::memcmp(&t.instance, &it.p->instance, sizeof(float) * 12) != 0))
+            t.moved = frame_;
+        t.instance = it.p->instance;
+        t.mesh = it.p->key.mesh;
+        t.seen = frame_;
+    }
+    if (tracks_.size() > items.size() * 2 + 64)
+        std::erase_if(tracks_, [&](const auto& kv) { return kv.second.seen != frame_; });
+    if (blobs_) {
+        // The dynamic casters get their blobs and stay out of the map, which then changes only
+        // when a still caster does.
+        std::stable_partition(items.begin(), items.end(), [&](const Item& it) { return !dynamic(*it.p); });
+        const size_t firstDynamic = static_cast<size_t>(
+            std::find_if(items.begin(), items.end(), [&](const Item& it) { return dynamic(*it.p); }) - items.begin());
+        makeBlobs(firstDynamic, lighting.sunDirection, batches);
+        items.resize(firstDynamic);
+        if (items.empty()) return;
+    }
 
     // Light space: x right, y up, z along the light. The map covers every caster.
     const Vec3 f = lighting.sunDirection;
@@ -219,33 +322,16 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         it.mesh = meshForSize(*it.p, glm::length(it.p->world.extents) * perTexel);
         batches.gpuMesh(*it.mesh);
     }
-    // Static casters first, dynamic ones (moved in the last half second or so) after them; by
-    // mesh inside each part, so that one mesh's casters make one draw.
-    constexpr std::uint64_t kStillFrames = 30;
-    ++frame_;
-    for (const Item& it : items) {
-        auto [pos, added] = tracks_.try_emplace(it.p->source);
-        Track& t = pos->second;
-        if (!added && (t.mesh != it.meshId() || std::memcmp(&t.instance, &it.p->instance, sizeof(float) * 12) != 0))
-            t.moved = frame_;
-        t.instance = it.p->instance;
-        t.mesh = it.meshId();
-        t.seen = frame_;
-    }
-    if (tracks_.size() > items.size() * 2 + 64)
-        std::erase_if(tracks_, [&](const auto& kv) { return kv.second.seen != frame_; });
-    auto dynamic = [&](const Item& it) {
-        const Track& t = tracks_[it.p->source];
-        return t.moved != 0 && frame_ - t.moved < kStillFrames;
-    };
+    // Static casters first, dynamic ones after them; by mesh inside each part, so that one
+    // mesh's casters make one draw.
     std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        const bool da = dynamic(a), db = dynamic(b);
+        const bool da = dynamic(*a.p), db = dynamic(*b.p);
         if (da != db) return db;
         // the prepared order inside a mesh: the same casters come in the same order every frame
         return a.meshId() != b.meshId() ? a.meshId() < b.meshId() : a.p < b.p;
     });
     const size_t firstDynamic = static_cast<size_t>(
-        std::find_if(items.begin(), items.end(), [&](const Item& it) { return dynamic(it); }) - items.begin());
+        std::find_if(items.begin(), items.end(), [&](const Item& it) { return dynamic(*it.p); }) - items.begin());
 
     // What the static map would be drawn from; the same as last time: last time's map is this one.
     std::vector<float>& from = scratchFrom_;

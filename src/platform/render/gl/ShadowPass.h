@@ -13,6 +13,10 @@
 // before this frame's are drawn. In a frame where the still casters or the box
 // changed, every caster is drawn straight into the frame's map and the static one waits until
 // they stand still again (the box round every caster moves with the moving ones).
+// With blobs (the cheap preset) the dynamic casters stay out of the map altogether, which then
+// changes only when a still caster does: each group of them whose boxes touch casts a soft
+// ellipse on the flat, still ground under it instead, where the sun throws its shadow, and the
+// scene pass multiplies that in after the opaque meshes.
 // The scene pass reads the result (ShadowMap) with a filtered comparison.
 
 #include "platform/Math.h"
@@ -22,6 +26,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tov {
@@ -33,6 +38,15 @@ struct SceneLighting;
 
 namespace gl {
 
+/// A moving caster's soft shadow on the ground (the cheap preset): an ellipse round `centre`
+/// with the half-axes `along` (the way the sun throws shadows) and `across`, on the ground the
+/// caster stands on or flies over, which lies on `layer`.
+struct ShadowBlob {
+    Vec3 centre{0.f};
+    Vec3 along{0.f}, across{0.f};
+    int layer = 0;
+};
+
 /// This frame's shadow map, as the mesh programs use it.
 struct ShadowMap {
     bool valid = false;    // false: nothing is shadowed this frame
@@ -40,6 +54,7 @@ struct ShadowMap {
     Mat4 matrix{1.f};      // world to map coordinates (0..1) and depth
     Vec2 texel{0.f};       // one texel of the map, in map coordinates
     float normalOffset = 0.f;  // how far a receiver's point moves out along its normal (world units)
+    std::vector<ShadowBlob> blobs;  // the moving casters' blobs, when they are left out of the map
 };
 
 class ShadowPass {
@@ -49,9 +64,10 @@ public:
     ~ShadowPass();
 
     /// The map's size in pixels (0: the scene's own setting), whether the box is fitted to what
-    /// `cameras` see (draw) rather than to every caster, and whether a lookup compares one texel
-    /// (nearest) instead of blending the comparisons of the four round it.
-    void configure(int mapSize, bool fitToView, bool nearest = false);
+    /// `cameras` see (draw) rather than to every caster, whether a lookup compares one texel
+    /// (nearest) instead of blending the comparisons of the four round it, and whether moving
+    /// casters are left out of the map and given a blob on the ground instead (ShadowMap::blobs).
+    void configure(int mapSize, bool fitToView, bool nearest = false, bool blobs = false);
 
     /// Draws the map for `lighting`'s sun from the prepared objects of `batches`, or keeps last
     /// frame's when it would come out the same. No map (map() not valid) when the sun casts no
@@ -69,6 +85,7 @@ private:
     int configuredSize_ = 0;
     bool fitToView_ = false;
     bool nearest_ = false, appliedNearest_ = false;
+    bool blobs_ = false;
     bool copyImage_ = false;  // the driver copies between textures (else a blit copies back)
     bool redrawn_ = false;
     ShadowMap map_;
@@ -95,6 +112,10 @@ private:
     std::uint64_t frame_ = 0;
 
     void drawItems(size_t from, size_t to, Batches& batches, FrameStats& stats);
+    void makeBlobs(size_t firstDynamic, const Vec3& sunDirection, const Batches& batches);
+    bool dynamic(const Prepared& p) const;
+    std::uint64_t stillFrames() const;
+    std::vector<std::pair<Vec3, Vec3>> clusters_;
 };
 
 } // namespace gl
