@@ -5,6 +5,8 @@
 //
 //   House/low|medium|high   the game's renderer at each graphics preset (auto: low on a
 //                           software rasteriser, high elsewhere)
+//   House/medium_no_smoothing  medium without its edge-smoothing pass
+//   House/medium_ms4        medium with 4x multisampling instead of the pass
 //   House/low_still         low without advancing the game (the shadow map is kept)
 //   House/low_no_shadow     low with the sun's shadow off: what the shadow costs
 //   House/high_still        high without advancing the game: nothing moves, the shadow map is kept
@@ -76,17 +78,16 @@ Light* sun() {
     return nullptr;
 }
 
-void house(benchmark::State& state, GraphicsQuality q, bool moving, bool shadows = true) {
+void house(benchmark::State& state, const QualityPreset& preset, bool moving, bool shadows = true) {
     Light* light = sun();
     if (light) light->shadows = shadows;
     std::string error;
-    GLRendererOptions opts;
-    opts.quality = q;
-    auto renderer = GLRenderer::create(error, opts);
+    auto renderer = GLRenderer::create(error);
     if (!renderer) {
         state.SkipWithError(error.c_str());
         return;
     }
+    renderer->setPreset(preset);
     renderer->render(nullptr);
     glFinish();
     int redrawn = 0;
@@ -117,10 +118,23 @@ void plainRef(benchmark::State& state, int samples, bool shadow) {
     plain::plainGL(state, *g_engine, *cam, *light, false, samples, shadow);
 }
 
+void house(benchmark::State& state, GraphicsQuality q, bool moving, bool shadows = true) {
+    house(state, qualityPreset(q), moving, shadows);
+}
+
+QualityPreset medium(bool smoothing, int multisample) {
+    QualityPreset p = qualityPreset(GraphicsQuality::Medium);
+    p.edgeSmoothing = smoothing;
+    p.multisample = multisample;
+    return p;
+}
+
 void BM_Low(benchmark::State& s) { house(s, GraphicsQuality::Low, true); }
 void BM_LowStill(benchmark::State& s) { house(s, GraphicsQuality::Low, false); }
 void BM_LowNoShadow(benchmark::State& s) { house(s, GraphicsQuality::Low, true, false); }
 void BM_Medium(benchmark::State& s) { house(s, GraphicsQuality::Medium, true); }
+void BM_MediumSharp(benchmark::State& s) { house(s, medium(false, 0), true); }
+void BM_MediumMs4(benchmark::State& s) { house(s, medium(false, 4), true); }
 void BM_High(benchmark::State& s) { house(s, GraphicsQuality::High, true); }
 void BM_HighStill(benchmark::State& s) { house(s, GraphicsQuality::High, false); }
 void BM_StepOnly(benchmark::State& s) {
@@ -135,6 +149,8 @@ BENCHMARK(BM_Low)->Name("House/low")->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_LowStill)->Name("House/low_still")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LowNoShadow)->Name("House/low_no_shadow")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Medium)->Name("House/medium")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MediumSharp)->Name("House/medium_no_smoothing")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MediumMs4)->Name("House/medium_ms4")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_High)->Name("House/high")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HighStill)->Name("House/high_still")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StepOnly)->Name("House/step_only")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -606,6 +607,42 @@ TEST_F(GLRendererTest, MovingCastersCastABlobAtLow) {
     EXPECT_EQ(p[0] + p[1] + p[2], 0) << "only the background where the ground was";
 }
 
+// Medium smooths edges in one pass after the 3D view: along a slanted edge of a red square on
+// black, pixels between the two colours appear where the unsmoothed picture jumps from one to
+// the other, while pixels away from any edge keep their values exactly.
+TEST_F(GLRendererTest, EdgeSmoothingSoftensEdgesAndLeavesFlatAreas) {
+    camera({0, 0, -5}, {0, 0, 0}, CameraClearFlags::SolidColor, {0, 0, 0, 1});
+    thing("cube", {0, 0, 0}, 2.f, {1.f, 0.f, 0.f, 1.f})->transform().setLocalEulerAngles({0.f, 0.f, 25.f});
+    QualityPreset p = qualityPreset(GraphicsQuality::Medium);
+    ASSERT_TRUE(p.edgeSmoothing);
+    ASSERT_EQ(p.multisample, 0);
+    p.edgeSmoothing = false;
+    renderer->setPreset(p);
+    const Image sharp = frame();
+    p.edgeSmoothing = true;
+    renderer->setPreset(p);
+    const Image smooth = frame();
+    ASSERT_EQ(sharp.rgba.size(), smooth.rgba.size());
+    auto between = [](const std::uint8_t* px) { return px[0] > 24 && px[0] < 231; };
+    int sharpBetween = 0, smoothBetween = 0, flatChanged = 0, flat = 0;
+    for (int y = 1; y + 1 < sharp.height; ++y) {
+        for (int x = 1; x + 1 < sharp.width; ++x) {
+            sharpBetween += between(sharp.pixel(x, y)) ? 1 : 0;
+            smoothBetween += between(smooth.pixel(x, y)) ? 1 : 0;
+            bool uniform = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) uniform = uniform && sharp.pixel(x + dx, y + dy)[0] == sharp.pixel(x, y)[0];
+            if (!uniform) continue;
+            ++flat;
+            flatChanged += std::memcmp(sharp.pixel(x, y), smooth.pixel(x, y), 3) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(sharpBetween, 0) << "without the pass the edge jumps from black to red";
+    EXPECT_GT(smoothBetween, 100) << "with it, the slanted edges have pixels in between";
+    EXPECT_GT(flat, sharp.width * sharp.height / 2);
+    EXPECT_EQ(flatChanged, 0) << "away from the edges nothing changes";
+}
+
 // A camera that fills the window clears it itself; one that does not leaves the rest of the
 // window black (cleared by the renderer), in every preset.
 TEST_F(GLRendererTest, TheWindowIsClearedWhereNoCameraDraws) {
@@ -755,6 +792,8 @@ TEST(GraphicsQualityTest, NamesDetectionAndPresets) {
     EXPECT_TRUE(qualityPreset(GraphicsQuality::Low).movingShadowBlobs);
     EXPECT_FALSE(qualityPreset(GraphicsQuality::Medium).movingShadowBlobs);
     EXPECT_FALSE(qualityPreset(GraphicsQuality::High).movingShadowBlobs);
+    EXPECT_TRUE(qualityPreset(GraphicsQuality::Medium).edgeSmoothing);
+    EXPECT_FALSE(qualityPreset(GraphicsQuality::Low).edgeSmoothing);
 }
 
 // ----------------------------------------------------------------------------- shader programs
@@ -787,6 +826,7 @@ TEST(GLProgramTest, EveryBuiltInProgramAndMeshVariantLinks) {
         {sh::kSkyVert, sh::kSkyFrag, ""},
         {sh::kUiVert, sh::kUiFrag, ""},
         {sh::kBlobVert, sh::kBlobFrag, ""},
+        {sh::kEdgesVert, sh::kEdgesFrag, ""},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -2,8 +2,9 @@
 // targets the cameras draw into (multisampled, then resolved) and reading pictures back.
 //
 // The passes live in render/gl/: Batches (instances, batch order, GPU meshes and pictures),
-// ShadowPass (the sun's depth map), ScenePass (one camera's meshes and sky), InterfacePass (the
-// UI on top); their GLSL is in render/shaders/.
+// ShadowPass (the sun's depth map), ScenePass (one camera's meshes and sky), EdgePass (edge
+// smoothing without multisampling), InterfacePass (the UI on top); their GLSL is in
+// render/shaders/.
 
 #include "platform/render/GLRenderer.h"
 
@@ -15,6 +16,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/gl/Batches.h"
+#include "platform/render/gl/EdgePass.h"
 #include "platform/render/gl/InterfacePass.h"
 #include "platform/render/gl/ScenePass.h"
 #include "platform/render/gl/ShadowPass.h"
@@ -85,6 +87,7 @@ struct GLRenderer::Impl {
     gl::Batches batches;
     gl::ShadowPass shadow;
     gl::ScenePass scene;
+    gl::EdgePass edges;
     gl::InterfacePass ui;
 
     int samples = 0;       // multisampling of the 3D passes (0: none)
@@ -145,6 +148,8 @@ void GLRenderer::Impl::apply(const QualityPreset& p, int multisample) {
         freeMs(screenMs);
         for (auto& [cam, t] : targets) freeMs(t.ms);
     }
+    preset.edgeSmoothing = p.edgeSmoothing && !samples;
+    if (!preset.edgeSmoothing) edges.release();
     shadow.configure(p.shadowMapSize, p.shadowFitToView, p.shadowTaps == 0, p.movingShadowBlobs);
     scene.setShadowTaps(p.shadowTaps);  // 0 and 1: one lookup
     scene.setVertexLighting(p.vertexLighting);
@@ -262,6 +267,8 @@ void GLRenderer::setQuality(GraphicsQuality choice) {
 
 const QualityPreset& GLRenderer::preset() const { return impl_->preset; }
 
+void GLRenderer::setPreset(const QualityPreset& p) { impl_->apply(p, p.multisample); }
+
 bool GLRenderer::shadowMapRedrawn() const { return impl_->shadow.redrawn(); }
 
 std::string GLRenderer::description() const { return impl_->description; }
@@ -300,17 +307,28 @@ void GLRenderer::render(const UiDrawList* ui) {
         im.batches.prepare(drawableRenderers(*engine));
         if (!cameras.empty()) im.shadow.draw(lighting, im.batches, cameras, stats_);
         // Screen cameras draw into a multisampled buffer that is resolved onto the window before
-        // the interface goes on top.
+        // the interface goes on top, or into the edge-smoothing pass's picture, which that pass
+        // then draws onto the window.
         im.screenFbo = 0;
+        bool smoothing = false;
         const bool screenCameras = std::any_of(cameras.begin(), cameras.end(), [](Camera* c) { return !c->rendersToTexture(); });
         if (im.samples > 1 && screenCameras && w > 0 && h > 0 && ensureMs(im.screenMs, w, h, im.samples)) {
             im.screenFbo = im.screenMs.fbo;
+        } else if (im.preset.edgeSmoothing && screenCameras) {
+            im.screenFbo = im.edges.target(w, h);
+            smoothing = im.screenFbo != 0;
+        }
+        if (im.screenFbo) {
             glBindFramebuffer(GL_FRAMEBUFFER, im.screenFbo);
             glViewport(0, 0, w, h);
             if (!clearedByCamera) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         }
         for (Camera* cam : cameras) im.cameraPass(*cam, lighting, stats_);
-        if (im.screenFbo) {
+        if (smoothing) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            im.edges.draw();
+            stats_.drawCalls++;
+        } else if (im.screenFbo) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, im.screenFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -35,6 +35,9 @@ public:
     void setQuality(GraphicsQuality choice) override;
     /// The preset in use (after create without a quality: High's, with the options' multisampling).
     const QualityPreset& preset() const;
+    /// Draws with the settings of `p` from the next frame on (benchmarks and tests compare
+    /// variants of the presets with it; `p.level` only names it).
+    void setPreset(const QualityPreset& p);
     /// Samples per pixel in use (0: no multisampling).
     int multisample() const;
     /// Whether the last frame drew the shadow map (false: it kept the one before, or had none).

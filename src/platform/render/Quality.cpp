@@ -13,7 +13,9 @@ QualityPreset qualityPreset(GraphicsQuality level) {
         p = {GraphicsQuality::Low, 0, 1024, 0, true, true, true, true};
         break;
     case GraphicsQuality::Medium:
-        p = {GraphicsQuality::Medium, 0, 2048, 4, true, false, true};
+        // No multisampling: one full-screen pass smooths the edges instead, at a fraction of
+        // the cost on a rasteriser that draws every sample.
+        p = {GraphicsQuality::Medium, 0, 2048, 4, true, false, true, false, true};
         break;
     case GraphicsQuality::Auto:
     case GraphicsQuality::High:

@@ -27,6 +27,7 @@ struct QualityPreset {
     bool vertexLighting = false;   // light each vertex instead of each pixel
     bool nearBatchesFirst = false; // opaque batches nearest first (fewer hidden pixels shaded)
     bool movingShadowBlobs = false; // moving casters: a soft blob on the ground instead of the map
+    bool edgeSmoothing = false;    // without multisampling: smooth the 3D view's edges in one full-screen pass
 };
 
 /// The settings of `level` (Low, Medium or High; Auto counts as High).
