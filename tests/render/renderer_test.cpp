@@ -643,6 +643,34 @@ TEST_F(GLRendererTest, EdgeSmoothingSoftensEdgesAndLeavesFlatAreas) {
     EXPECT_EQ(flatChanged, 0) << "away from the edges nothing changes";
 }
 
+// Low clears the sky to one colour (the mean of the gradient over the upper half of the view)
+// instead of drawing the gradient over what the scene left; high draws the gradient.
+TEST_F(GLRendererTest, LowClearsTheSkyToTheGradientsMean) {
+    Camera* cam = camera({0, 1, 0}, {-10, 0, 0}, CameraClearFlags::Skybox, {0, 0, 0, 1});  // a little up, at the sky
+    thing("cube", {0, 1, 6}, 1.f, {1.f, 0.f, 0.f, 1.f});
+    const Image gradient = frame();
+    const std::uint8_t* top = gradient.pixel(gradient.width / 2, 2);
+    const std::uint8_t* low = gradient.pixel(gradient.width / 2, gradient.height - 3);
+    ASSERT_GT(std::abs(top[2] - low[2]) + std::abs(top[0] - low[0]), 10) << "at high the sky is a gradient";
+    renderer->setQuality(GraphicsQuality::Low);
+    const Image flat = frame();
+    const std::uint8_t* corner = flat.pixel(1, 1);
+    int unlike = 0;
+    for (int y = 0; y < flat.height; ++y)
+        for (int x = 0; x < flat.width; ++x)
+            if (colourDistance(flat.pixel(x, y), Color{corner[0] / 255.f, corner[1] / 255.f, corner[2] / 255.f, 1.f}) > 3)
+                ++unlike;
+    const std::uint8_t* cube = at(flat, *cam, {0, 1, 6});
+    EXPECT_GT(cube[0], 150) << "the scene is drawn over the sky";
+    EXPECT_GT(unlike, 0);
+    EXPECT_LT(unlike, flat.width * flat.height / 10) << "everything but the cube is the one sky colour";
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GE(corner[c] + 3, std::min(top[c], gradient.pixel(gradient.width / 2, gradient.height / 2)[c]));
+        EXPECT_LE(corner[c], std::max(top[c], gradient.pixel(gradient.width / 2, gradient.height / 2)[c]) + 3)
+            << "a colour from the gradient's upper half";
+    }
+}
+
 // A camera that fills the window clears it itself; one that does not leaves the rest of the
 // window black (cleared by the renderer), in every preset.
 TEST_F(GLRendererTest, TheWindowIsClearedWhereNoCameraDraws) {
@@ -794,6 +822,9 @@ TEST(GraphicsQualityTest, NamesDetectionAndPresets) {
     EXPECT_FALSE(qualityPreset(GraphicsQuality::High).movingShadowBlobs);
     EXPECT_TRUE(qualityPreset(GraphicsQuality::Medium).edgeSmoothing);
     EXPECT_FALSE(qualityPreset(GraphicsQuality::Low).edgeSmoothing);
+    EXPECT_TRUE(qualityPreset(GraphicsQuality::Low).flatSky);
+    EXPECT_FALSE(qualityPreset(GraphicsQuality::Medium).flatSky);
+    EXPECT_FALSE(qualityPreset(GraphicsQuality::High).flatSky);
 }
 
 // ----------------------------------------------------------------------------- shader programs

@@ -154,6 +154,7 @@ void GLRenderer::Impl::apply(const QualityPreset& p, int multisample) {
     scene.setShadowTaps(p.shadowTaps);  // 0 and 1: one lookup
     scene.setVertexLighting(p.vertexLighting);
     scene.setNearBatchesFirst(p.nearBatchesFirst);
+    scene.setFlatSky(p.flatSky);
 }
 
 Target& GLRenderer::Impl::target(const Camera* cam, int w, int h) {

@@ -9,8 +9,9 @@ QualityPreset qualityPreset(GraphicsQuality level) {
         // No multisampling, a small map fitted to the view, one texel compared per shadowed
         // pixel, light worked out per vertex, and the map holds the still casters only (so it is
         // drawn again only when one of them changes): moving ones cast a soft blob on the ground.
+        // The sky is one colour, cleared instead of drawn over every pixel the scene left.
         // The frame costs little more than drawing the triangles once.
-        p = {GraphicsQuality::Low, 0, 1024, 0, true, true, true, true};
+        p = {GraphicsQuality::Low, 0, 1024, 0, true, true, true, true, false, true};
         break;
     case GraphicsQuality::Medium:
         // No multisampling: one full-screen pass smooths the edges instead, at a fraction of

@@ -28,6 +28,7 @@ struct QualityPreset {
     bool nearBatchesFirst = false; // opaque batches nearest first (fewer hidden pixels shaded)
     bool movingShadowBlobs = false; // moving casters: a soft blob on the ground instead of the map
     bool edgeSmoothing = false;    // without multisampling: smooth the 3D view's edges in one full-screen pass
+    bool flatSky = false;          // the sky in one colour (its gradient's mean over the view), cleared, not drawn
 };
 
 /// The settings of `level` (Low, Medium or High; Auto counts as High).

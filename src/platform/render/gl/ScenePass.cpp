@@ -23,6 +23,29 @@ namespace {
 Vec3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
 Vec3 toLinear(Vec3 c) { return glm::max(c, Vec3(0.f)) * glm::max(c, Vec3(0.f)); }
 
+// The sky's gradient (shaders/sky.frag.glsl, without the sun) along the view direction `d`.
+Vec3 skyAlong(Vec3 d, const SceneLighting& L) {
+    const float y = glm::normalize(d).y;
+    return y > 0.f ? glm::mix(rgb(L.skyHorizon), rgb(L.skyTop), std::sqrt(y))
+                   : glm::mix(rgb(L.skyHorizon), rgb(L.skyBottom), std::sqrt(-y));
+}
+
+// The mean of the gradient over the upper half of the view of `viewProj` (where a view looking
+// down on a level shows its sky): its top corners and middle, the middles of its sides and its
+// centre.
+Vec3 flatSkyColour(const Mat4& viewProj, const Vec3& eye, const SceneLighting& L) {
+    const Mat4 inv = glm::inverse(viewProj);
+    Vec3 sum(0.f);
+    int n = 0;
+    for (float x : {-1.f, 0.f, 1.f})
+        for (float y : {0.f, 1.f}) {
+            const Vec4 far = inv * Vec4(x, y, 1.f, 1.f);
+            sum += skyAlong(Vec3(far) / far.w - eye, L);
+            ++n;
+        }
+    return sum / static_cast<float>(n);
+}
+
 } // namespace
 
 bool ScenePass::init(std::string& error) {
@@ -141,9 +164,17 @@ int ScenePass::draw(Camera& cam, int x, int y, int w, int h, const SceneLighting
     const bool whole = x == 0 && y == 0 && w == targetWidth_ && h == targetHeight_;
     if (!whole) glEnable(GL_SCISSOR_TEST);
     else glDisable(GL_SCISSOR_TEST);
+    const Mat4 view = cam.worldToCameraMatrix();
+    const Mat4 proj = cam.projectionMatrix();
+    const Mat4 viewProj = proj * view;
+    const bool flatSky = flatSky_ && cam.clearFlags == CameraClearFlags::Skybox;
     switch (cam.clearFlags) {
     case CameraClearFlags::Skybox:
-        if (whole) {
+        if (flatSky) {
+            const Vec3 sky = flatSkyColour(viewProj, cam.transform().position(), lighting);
+            glClearColor(sky.r, sky.g, sky.b, 1.f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (whole) {
             glClearColor(0.f, 0.f, 0.f, 1.f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else {
@@ -162,9 +193,6 @@ int ScenePass::draw(Camera& cam, int x, int y, int w, int h, const SceneLighting
     }
     glEnable(GL_SCISSOR_TEST);
 
-    const Mat4 view = cam.worldToCameraMatrix();
-    const Mat4 proj = cam.projectionMatrix();
-    const Mat4 viewProj = proj * view;
     passValues_ = {viewProj, cam.transform().position(), &lighting, &shadow};
 
     // What this camera sees: its layers, inside its view, each in the detail its size asks for.
@@ -186,7 +214,7 @@ int ScenePass::draw(Camera& cam, int x, int y, int w, int h, const SceneLighting
     // Opaque batches first; the sky fills what they left; see-through ones blend over both.
     drawBatches(0, firstTransparent, batches, stats);
     if (!shadow.blobs.empty()) drawBlobs(cam, shadow, stats);
-    if (cam.clearFlags == CameraClearFlags::Skybox) drawSky(proj, view, lighting);
+    if (cam.clearFlags == CameraClearFlags::Skybox && !flatSky) drawSky(proj, view, lighting);
     drawBatches(firstTransparent, items_.size(), batches, stats);
 
     glDisable(GL_SCISSOR_TEST);

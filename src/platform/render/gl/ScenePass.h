@@ -50,6 +50,10 @@ public:
     /// Draw the opaque batches nearest first (by their nearest object), so that the depth test
     /// spares the pixels they hide; off: in batch-key order, as the full preset always drew.
     void setNearBatchesFirst(bool on) { nearFirst_ = on; }
+    /// The sky in one colour, the mean of its gradient over the view, cleared instead of drawn
+    /// (the cheap preset: a full-screen draw tested against every pixel's depth costs a
+    /// rasteriser on the CPU as much as a good part of the scene).
+    void setFlatSky(bool on) { flatSky_ = on; }
 
 private:
     enum Variant : unsigned { kTextured = 1, kShadows = 2, kPoints = 4, kOneTap = 8, kVertexLit = 16, kVariantCount = 32 };
@@ -94,6 +98,7 @@ private:
     bool vertexLit_ = false;
     int targetWidth_ = 0, targetHeight_ = 0;
     bool nearFirst_ = false;
+    bool flatSky_ = false;
     PassValues passValues_;
     std::vector<Item> items_;
     std::vector<Item> reordered_;

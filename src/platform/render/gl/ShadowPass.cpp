@@ -324,14 +324,15 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
     }
     // Static casters first, dynamic ones after them; by mesh inside each part, so that one
     // mesh's casters make one draw.
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        const bool da = dynamic(*a.p), db = dynamic(*b.p);
-        if (da != db) return db;
+    // (Each caster is looked up once: the sort compares plain keys.)
+    const auto part = std::stable_partition(items.begin(), items.end(), [&](const Item& it) { return !dynamic(*it.p); });
+    const size_t firstDynamic = static_cast<size_t>(part - items.begin());
+    auto byMesh = [](const Item& a, const Item& b) {
         // the prepared order inside a mesh: the same casters come in the same order every frame
         return a.meshId() != b.meshId() ? a.meshId() < b.meshId() : a.p < b.p;
-    });
-    const size_t firstDynamic = static_cast<size_t>(
-        std::find_if(items.begin(), items.end(), [&](const Item& it) { return dynamic(*it.p); }) - items.begin());
+    };
+    std::sort(items.begin(), part, byMesh);
+    std::sort(part, items.end(), byMesh);
 
     // What the static map would be drawn from; the same as last time: last time's map is this one.
     std::vector<float>& from = scratchFrom_;
