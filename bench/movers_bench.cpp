@@ -5,8 +5,9 @@
 // Each iteration runs one frame of the scene (one physics step, timed) and then the followers'
 // look-ahead rays once more with nothing moving (timed apart), so both figures come from the same
 // scene in the same moment of the run. "rays_us" is the rays' time per frame and "step/rays" the
-// ratio of the two; "reinserts" counts the leaves per step that left their margin and "builds" the
-// tree builds over the whole run.
+// ratio of the two; "reinserts" counts the leaves per step that left their margin in the tree of
+// colliders gone far from where the still tree was built, "refits" those refitted in place in the
+// still tree, and "builds" the tree builds over the whole run.
 
 #include "animation/MoveAlongPath.h"
 #include "animation/Waypoint.h"
@@ -62,7 +63,6 @@ struct MoverScene {
         engine.step(0.02f);             // starts: waypoints found, look-ahead measured
         engine.advance(0.5f, 0.02f);    // walkers spread along their paths
         Log::setStderrEnabled(true);
-        auto& w = engine.get<physics::PhysicsWorld>();
     }
 
     /// The look-ahead rays of every follower, as its step casts them; answers the hits.
@@ -116,6 +116,7 @@ void BM_PhysicsStepWithMovers(benchmark::State& state) {
     state.counters["step/rays"] = stepTime / rayTime;
     // Upkeep per step: leaves moved in the moving tree, and builds of either tree over the run.
     state.counters["reinserts"] = double(world.stats().reinserts - before.reinserts) / n;
+    state.counters["refits"] = double(world.stats().leafRefits - before.leafRefits) / n;
     state.counters["builds"] = double(world.stats().rebuilds - before.rebuilds + world.stats().movingRebuilds -
                                       before.movingRebuilds);
     state.SetItemsProcessed(state.iterations() * movers);

@@ -4,7 +4,8 @@
 // boxes hit are compared with each other and with a double-precision brute force over all boxes,
 // and the counts are printed (ours once more with a tenth of the boxes moved). Rays per second
 // are in the "rays/s" column; "vs_still" is the time of a ray among moving boxes over that of a
-// ray among still ones (20 m rays, same run).
+// ray among still ones (20 m rays, same run), with the benchmark's own moves in it and, in
+// BM_OursNearestWhileMovingRaysOnly, without the setPosition loop.
 
 #include "platform/Engine.h"
 #include "platform/physics/Collider.h"
@@ -302,10 +303,42 @@ void BM_OursNearestWhileMoving(benchmark::State& state) {
                                      g_stillNsPerRay20;
 }
 
+// The same rays and moves, with the time of the loop of setPosition calls itself taken out: what
+// the game pays for moving its objects (the movers benchmark counts that) is not a ray's cost.
+// Whatever the world does for the moves (the look at each moved collider in the next query, the
+// refits, the shapes worked out when a ray reaches them) is still in the time; "vs_still" is
+// that time per ray over a ray among still boxes (20 m rays, same run).
+void BM_OursNearestWhileMovingRaysOnly(benchmark::State& state) {
+    const float length = float(state.range(0));
+    Scene& s = scene();
+    std::size_t i = 0;
+    RaycastHit hit;
+    float phase = 0.f;
+    std::chrono::duration<double, std::nano> moving{0.0};
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if ((i & 63) == 0) {
+            const auto m0 = std::chrono::steady_clock::now();
+            phase += 0.01f;
+            for (std::size_t k = 0; k < s.objects.size(); k += 10) s.objects[k]->transform().setPosition(swayed(s.boxes[k], k, phase));
+            moving += std::chrono::steady_clock::now() - m0;
+        }
+        const RayDesc& r = s.rays[i++ & (kRays - 1)];
+        benchmark::DoNotOptimize(Physics::raycast(Ray{r.origin, r.direction}, hit, length));
+    }
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - t0 - moving;
+    for (std::size_t k = 0; k < s.objects.size(); k += 10) s.objects[k]->transform().setPosition(s.boxes[k].position);
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["rays/s"] = benchmark::Counter(n / (spent.count() * 1e-9));
+    state.counters["moves_ns"] = moving.count() / n;  // the setPosition loop, per ray
+    if (g_stillNsPerRay20 > 0.0 && length == 20.f) state.counters["vs_still"] = spent.count() / n / g_stillNsPerRay20;
+}
+
 BENCHMARK(BM_OursNearest)->Arg(1)->Arg(20);
 BENCHMARK_CAPTURE(BM_BulletNearest, default, 0u)->Arg(1)->Arg(20);
 BENCHMARK_CAPTURE(BM_BulletNearest, gjk, unsigned(btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest))->Arg(1)->Arg(20);
 BENCHMARK(BM_OursNearestWhileMoving)->Arg(20);
+BENCHMARK(BM_OursNearestWhileMovingRaysOnly)->Arg(20);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 #include <immintrin.h>
 
@@ -82,11 +83,14 @@ void Transform::setLocalPosition(Vec3 p) {
 }
 
 void Transform::setLocalRotation(Quat q) {
-    localRotation_ = glm::normalize(q);
+    const Quat turned = glm::normalize(q);
+    if (std::memcmp(&turned, &localRotation_, sizeof turned) != 0) ++turnVersion_;
+    localRotation_ = turned;
     markDirty();
 }
 
 void Transform::setLocalScale(Vec3 s) {
+    if (std::memcmp(&s, &localScale_, sizeof s) != 0) ++turnVersion_;
     localScale_ = s;
     markDirty();
 }
@@ -191,6 +195,7 @@ void Transform::detachFromParent() {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     parent_ = nullptr;
+    ++turnVersion_;
 }
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
@@ -202,6 +207,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     bool wasActive = owner_->activeInHierarchy();
     detachFromParent();
     parent_ = newParent;
+    ++turnVersion_;
     if (newParent) newParent->children_.push_back(this);
     owner_->onParentChanged();
     if (worldPositionStays) {

@@ -79,6 +79,9 @@ public:
 
     /// Grows whenever this transform's world pose may have changed (for caches of world data).
     std::uint64_t worldVersion() const;
+    /// Grows whenever its local rotation or scale is set or its parent changes: while it stays
+    /// the same, a transform without a parent only carries things along by its position.
+    std::uint64_t turnVersion() const { return turnVersion_; }
     /// Grows whenever any transform is moved, turned, scaled or re-parented (one read tells a
     /// cache of world data that nothing anywhere has moved since it last looked).
     static std::uint64_t changeCount();
@@ -101,10 +104,13 @@ private:
     std::vector<Transform*>* changeSink_ = nullptr;
     void detachFromParent();
 
+    // What the physics world reads for every move sits in the first cache line with the sink
+    // fields: parent, position and turn version.
     GameObject* owner_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     Vec3 localPosition_{0.f};
+    std::uint64_t turnVersion_ = 0;
+    std::vector<Transform*> children_;
     Quat localRotation_ = quatIdentity();
     Vec3 localScale_{1.f};
     mutable Mat4 world_{1.f};

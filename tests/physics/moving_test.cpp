@@ -1,9 +1,13 @@
 // Colliders on the move: a collider moved out of its leaf's margin is found at its new place and
 // not at its old one, between steps and after them; a crowd moving every frame for hundreds of
-// frames answers exactly what a double-precision look at every collider answers; colliders
-// leaving while a move of theirs is still unseen; and the moving tree's own bookkeeping.
+// frames answers exactly what a double-precision look at every collider answers, and so do
+// colliders moved, turned, scaled, re-parented, added and removed at random; a move that only
+// carries a collider along is worked out when a ray comes near it, and only then; colliders
+// leaving while a move of theirs is still unseen; and both trees' own bookkeeping.
 
 #include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/physics/Bvh.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/DynamicTree.h"
 #include "platform/physics/Physics.h"
@@ -275,6 +279,166 @@ TEST(MovingColliders, CrowdMovingEveryFrameMatchesBruteForce) {
     }
 }
 
+// Everything that can happen to colliders, at random, with rays between: moves small and far,
+// turns, scales, re-parenting under moving parents, new colliders, colliders disabled, enabled
+// again and destroyed, and size changes (seen from the next step on). Every answer is checked
+// against the brute force, and the trees against where every collider is.
+TEST(MovingColliders, RandomChangesMatchBruteForce) {
+    for (unsigned seed : {5u, 77u, 4242u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Engine engine;
+        auto& world = engine.add<physics::PhysicsWorld>();
+        std::mt19937 rng(seed);
+        auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        auto pick = [&](std::size_t n) { return std::size_t(rng() % n); };
+        std::vector<Collider*> colliders;
+        std::vector<GameObject*> parents;
+        for (int i = 0; i < 6; ++i) {
+            GameObject* p = GameObject::create("Parent" + std::to_string(i));
+            p->transform().setPosition({uni(-20.f, 20.f), 0.f, uni(-20.f, 20.f)});
+            parents.push_back(p);
+        }
+        int made = 0;
+        auto makeOne = [&] {
+            GameObject* go = GameObject::create("C" + std::to_string(made++));
+            go->transform().setPosition({uni(-25.f, 25.f), uni(0.f, 2.f), uni(-25.f, 25.f)});
+            go->transform().setEulerAngles({0.f, uni(0.f, 360.f), 0.f});
+            if (rng() % 4 == 0) {
+                auto* ball = go->addComponent<SphereCollider>();
+                ball->radius = uni(0.3f, 1.5f);
+                colliders.push_back(ball);
+            } else {
+                auto* box = go->addComponent<BoxCollider>();
+                box->size = {uni(0.3f, 3.f), uni(0.3f, 2.f), uni(0.3f, 3.f)};
+                if (rng() % 3 == 0) box->center = {uni(-0.5f, 0.5f), uni(0.f, 1.f), uni(-0.5f, 0.5f)};
+                colliders.push_back(box);
+            }
+        };
+        for (int i = 0; i < 150; ++i) makeOne();
+        engine.step(0.02f);
+
+        int skipped = 0, hits = 0, rays = 0;
+        std::vector<GameObject*> dying;
+        for (int frame = 0; frame < 240; ++frame) {
+            for (int op = 0; op < 40; ++op) {
+                Collider* c = colliders[pick(colliders.size())];
+                Transform& t = c->transform();
+                switch (rng() % 12) {
+                    case 0: case 1: case 2: case 3:  // a little, as walkers do
+                        t.setPosition(t.position() + Vec3(uni(-0.2f, 0.2f), 0.f, uni(-0.2f, 0.2f)));
+                        break;
+                    case 4:  // far
+                        t.setPosition({uni(-25.f, 25.f), uni(0.f, 2.f), uni(-25.f, 25.f)});
+                        break;
+                    case 5:
+                        t.rotate(Vec3(0.f, uni(-30.f, 30.f), 0.f));
+                        break;
+                    case 6:
+                        t.setLocalScale(Vec3(uni(0.5f, 1.5f), uni(0.5f, 1.5f), uni(0.5f, 1.5f)));
+                        break;
+                    case 7:  // under a parent or back out, where it is
+                        t.setParent(t.parent() ? nullptr : &parents[pick(parents.size())]->transform());
+                        break;
+                    case 8: {
+                        GameObject* p = parents[pick(parents.size())];
+                        p->transform().setPosition(p->transform().position() + Vec3(uni(-1.f, 1.f), 0.f, uni(-1.f, 1.f)));
+                        p->transform().rotate(Vec3(0.f, uni(-10.f, 10.f), 0.f));
+                        break;
+                    }
+                    case 9:
+                        c->setEnabled(!c->enabled());
+                        break;
+                    case 10:
+                        if (colliders.size() < 200) makeOne();
+                        break;
+                    default:  // the same place again, and a tiny step
+                        t.setPosition(t.position());
+                        t.translate({0.f, 0.f, 0.01f}, Space::World);
+                        break;
+                }
+                if (op % 8 == 0) {
+                    skipped += compareRays(rng, colliders, 1, hits);
+                    ++rays;
+                }
+            }
+            skipped += compareRays(rng, colliders, 3, hits);
+            hitBelow(Vec3(100.f, 0.f, 100.f));  // a query: every move looked at
+            ASSERT_TRUE(world.holdsEveryCollider()) << "frame " << frame << ", before its step";
+            // Size changes and destruction take effect with the step.
+            for (int k = 0; k < 3; ++k)
+                if (auto* box = dynamic_cast<BoxCollider*>(colliders[pick(colliders.size())]))
+                    box->size = {uni(0.3f, 3.f), uni(0.3f, 2.f), uni(0.3f, 3.f)};
+            if (frame % 10 == 5 && colliders.size() > 100) {
+                const std::size_t k = pick(colliders.size());
+                destroy(colliders[k]->gameObject());
+                colliders.erase(colliders.begin() + std::ptrdiff_t(k));
+            }
+            engine.step(0.02f);
+            skipped += compareRays(rng, colliders, 2, hits);
+            ASSERT_TRUE(world.holdsEveryCollider()) << "frame " << frame << ", after its step";
+            rays += 5;
+        }
+        const auto& st = world.stats();
+        // Every way through the world was taken.
+        EXPECT_GT(st.deferred, 1000u);
+        EXPECT_GT(st.freshened, 10u);
+        EXPECT_GT(st.leafRefits, 100u);
+        EXPECT_GT(st.reinserts, 10u);
+        EXPECT_GT(st.rebuilds, 2u);
+        EXPECT_GT(hits, rays / 10);
+        EXPECT_LE(skipped, rays / 50);
+    }
+}
+
+// A move that only carries a collider along, within what its leaf holds, is noted and nothing
+// more; the collider is worked out when a ray reaches its leaf, and found at its new place.
+// A turn is worked out at once.
+TEST(MovingColliders, CarriedAlongWorkedOutWhenARayComesNear) {
+    Engine engine;
+    auto& world = engine.add<physics::PhysicsWorld>();
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 400; ++i) boxes.push_back(makeBox("B" + std::to_string(i), {float(i % 20) * 3.f, 0.f, float(i / 20) * 3.f}));
+    engine.step(0.02f);
+    GameObject* mover = boxes[210];  // at (30, 0, 30)
+    const Vec3 from = mover->transform().position();
+    mover->transform().setPosition(from + Vec3(0.6f, 0.f, 0.f));  // out of its tight leaf: refitted
+    ASSERT_EQ(hitBelow(from + Vec3(0.6f, 0.f, 0.f)), mover);
+    const auto before = world.stats();
+
+    mover->transform().setPosition(from + Vec3(0.7f, 0.f, 0.f));
+    EXPECT_EQ(hitBelow({0.f, 0.f, 0.f}), boxes[0]);  // a ray far away
+    EXPECT_EQ(world.stats().deferred, before.deferred + 1);
+    EXPECT_EQ(world.stats().freshened, before.freshened);
+    EXPECT_TRUE(world.holdsEveryCollider());
+    // A ray at its new place only (its old place is still under it) and one through all of it.
+    const Vec3 edge = from + Vec3(0.7f + 0.45f, 0.f, 0.f);
+    EXPECT_EQ(hitBelow(edge), mover);
+    EXPECT_EQ(world.stats().freshened, before.freshened + 1);
+    // Along its row, from between it and its neighbour.
+    const Ray along{from + Vec3(-1.4f, 0.f, 0.f), Vec3(1.f, 0.f, 0.f)};
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast(along, hit, 10.f));
+    EXPECT_EQ(hit.gameObject(), mover);
+    EXPECT_NEAR(hit.distance, 1.4f + 0.7f - 0.5f, 1e-5f);
+
+    // Moved again before any ray came near, then a ray along the row: found where it is now.
+    mover->transform().setPosition(from + Vec3(0.2f, 0.f, 0.f));
+    mover->transform().setPosition(from + Vec3(0.3f, 0.f, 0.f));
+    const auto all = Physics::raycastAll(along, 10.f);
+    ASSERT_EQ(all.size(), 4u);  // and its neighbours at 3, 6 and 9 m on
+    EXPECT_EQ(all.front().gameObject(), mover);
+    EXPECT_NEAR(all.front().distance, 1.4f + 0.3f - 0.5f, 1e-5f);
+
+    // A turn is looked at in full at once: no deferral.
+    const auto turned = world.stats();
+    mover->transform().rotate(Vec3(0.f, 45.f, 0.f));
+    EXPECT_EQ(hitBelow({0.f, 0.f, 0.f}), boxes[0]);
+    EXPECT_EQ(world.stats().deferred, turned.deferred);
+    EXPECT_TRUE(world.holdsEveryCollider());
+    EXPECT_EQ(hitBelow(from + Vec3(0.3f, 0.f, 0.65f)), mover);  // a corner turned out beyond the old box
+    EXPECT_EQ(world.movingCount(), 0);  // it kept its place in the still tree all along
+}
+
 // ------------------------------------------------------------------ leaving while dirty
 
 struct LeaveCase {
@@ -325,6 +489,62 @@ TEST(MovingColliders, LeavingWhileAMoveIsUnseen) {
         EXPECT_EQ(hitBelow(to), next);
         engine.step(0.02f);
         EXPECT_EQ(hitBelow(to), next);
+    }
+}
+
+// ------------------------------------------------------------------ the still tree refitted
+
+// Leaves given new boxes at random: every inner box stays the union of its children, and a box
+// query finds exactly the primitives whose boxes overlap it.
+TEST(StillTree, RefitLeavesStayConsistent) {
+    for (unsigned seed : {2u, 9u, 31337u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        auto randomBox = [&](float spread) {
+            const Vec3 c(uni(-spread, spread), uni(-5.f, 5.f), uni(-spread, spread));
+            const Vec3 h(uni(0.1f, 3.f), uni(0.1f, 3.f), uni(0.1f, 3.f));
+            return physics::Aabb{c - h, c + h};
+        };
+        std::vector<physics::Aabb> bounds;
+        for (int i = 0; i < 700; ++i) bounds.push_back(randomBox(60.f));
+        physics::Bvh tree;
+        std::vector<std::uint32_t> order;
+        tree.build(bounds, order);
+        std::vector<physics::Aabb> boxes(order.size());  // in leaf order
+        for (std::size_t k = 0; k < order.size(); ++k) boxes[k] = bounds[order[k]];
+        const float built = tree.cost();
+        for (int op = 0; op < 3000; ++op) {
+            const auto k = std::uint32_t(rng() % boxes.size());
+            if (rng() % 10 == 0) {
+                boxes[k] = physics::Aabb{};  // gone
+            } else {
+                const Vec3 shift(uni(-2.f, 2.f), 0.f, uni(-2.f, 2.f));
+                boxes[k] = boxes[k].isEmpty() ? randomBox(60.f) : physics::Aabb{boxes[k].lo + shift, boxes[k].hi + shift};
+            }
+            tree.refitLeaf(k, boxes.data());
+            if (op % 300 == 0) ASSERT_TRUE(tree.valid()) << "op " << op;
+        }
+        ASSERT_TRUE(tree.valid());
+        EXPECT_GT(tree.cost(), built);  // boxes wandered: the cost says so
+        for (std::uint32_t k = 0; k < boxes.size(); ++k) {
+            const physics::Aabb leaf = tree.leafBox(k);
+            if (boxes[k].isEmpty()) continue;
+            EXPECT_TRUE(leaf.lo.x <= boxes[k].lo.x && leaf.hi.x >= boxes[k].hi.x && leaf.lo.z <= boxes[k].lo.z &&
+                        leaf.hi.z >= boxes[k].hi.z)
+                << "leaf of " << k;
+        }
+        for (int q = 0; q < 60; ++q) {
+            const physics::Aabb query = randomBox(60.f);
+            std::set<std::uint32_t> expected, found;
+            for (std::uint32_t k = 0; k < boxes.size(); ++k)
+                if (!boxes[k].isEmpty() && boxes[k].overlaps(query)) expected.insert(k);
+            tree.traverseBox(query, [&](std::uint32_t first, std::uint32_t count) {
+                for (std::uint32_t k = first; k < first + count; ++k)
+                    if (!boxes[k].isEmpty() && boxes[k].overlaps(query)) found.insert(k);
+            });
+            EXPECT_EQ(found, expected);
+        }
     }
 }
 

@@ -22,7 +22,7 @@ void store(BvhNode& n, int c, const Aabb& b) {
 } // namespace
 
 void Bvh::build(const std::vector<Aabb>& bounds, std::vector<std::uint32_t>& order) {
-    nodes_.clear();
+    clear();
     const auto n = static_cast<std::uint32_t>(bounds.size());
     order.resize(n);
     std::iota(order.begin(), order.end(), 0u);
@@ -37,7 +37,10 @@ void Bvh::build(const std::vector<Aabb>& bounds, std::vector<std::uint32_t>& ord
     bounds_ = nullptr;
     order_ = nullptr;
     nodes_.reserve(nodes2_.size() / 2 + 1);
+    up_.reserve(nodes2_.size() / 2 + 1);
+    leafOf_.assign(n, kNoParent);
     collapse(0);
+    up_[0] = kNoParent;
     nodes2_.clear();
 }
 
@@ -148,9 +151,18 @@ std::uint32_t Bvh::collapse(std::uint32_t i2) {
     }
     const auto index = std::uint32_t(nodes_.size());
     nodes_.emplace_back();
+    up_.push_back(kNoParent);
     std::int32_t child[4];
-    for (int j = 0; j < n; ++j)
-        child[j] = slots[j].count ? slots[j].child : std::int32_t(collapse(std::uint32_t(slots[j].child)));
+    for (int j = 0; j < n; ++j) {
+        const std::uint32_t ref = index * 4 + std::uint32_t(j);
+        if (slots[j].count) {
+            child[j] = slots[j].child;
+            for (std::uint32_t p = 0; p < slots[j].count; ++p) leafOf_[std::uint32_t(child[j]) + p] = ref;
+        } else {
+            child[j] = std::int32_t(collapse(std::uint32_t(slots[j].child)));
+            up_[std::uint32_t(child[j])] = ref;
+        }
+    }
     BvhNode& node = nodes_[index];
     for (int j = 0; j < 4; ++j) {
         if (j < n) {
@@ -164,6 +176,81 @@ std::uint32_t Bvh::collapse(std::uint32_t i2) {
         }
     }
     return index;
+}
+
+namespace {
+// The union of a node's four slot boxes.
+Aabb unionOf(const BvhNode& n) {
+    Aabb b;
+    for (int k = 0; k < 3; ++k) {
+        const __m128 lo = _mm_load_ps(n.lo[k]), hi = _mm_load_ps(n.hi[k]);
+        __m128 mn = _mm_min_ps(lo, _mm_shuffle_ps(lo, lo, _MM_SHUFFLE(2, 3, 0, 1)));
+        mn = _mm_min_ps(mn, _mm_shuffle_ps(mn, mn, _MM_SHUFFLE(1, 0, 3, 2)));
+        __m128 mx = _mm_max_ps(hi, _mm_shuffle_ps(hi, hi, _MM_SHUFFLE(2, 3, 0, 1)));
+        mx = _mm_max_ps(mx, _mm_shuffle_ps(mx, mx, _MM_SHUFFLE(1, 0, 3, 2)));
+        b.lo[k] = _mm_cvtss_f32(mn);
+        b.hi[k] = _mm_cvtss_f32(mx);
+    }
+    return b;
+}
+
+bool sameSlot(const BvhNode& n, int c, const Aabb& b) {
+    return n.lo[0][c] == b.lo.x && n.lo[1][c] == b.lo.y && n.lo[2][c] == b.lo.z && n.hi[0][c] == b.hi.x &&
+           n.hi[1][c] == b.hi.y && n.hi[2][c] == b.hi.z;
+}
+
+Aabb slotBox(const BvhNode& n, int c) {
+    return Aabb{Vec3(n.lo[0][c], n.lo[1][c], n.lo[2][c]), Vec3(n.hi[0][c], n.hi[1][c], n.hi[2][c])};
+}
+} // namespace
+
+int Bvh::refitLeaf(std::uint32_t prim, const Aabb* boxes) {
+    std::uint32_t ref = leafOf_[prim];
+    const BvhNode& leafNode = nodes_[ref >> 2];
+    const std::uint32_t first = std::uint32_t(leafNode.child[ref & 3]);
+    Aabb box;
+    for (std::uint32_t p = first; p < first + leafNode.count[ref & 3]; ++p) box.grow(boxes[p]);
+    int changed = 0;
+    while (ref != kNoParent) {
+        BvhNode& n = nodes_[ref >> 2];
+        const int c = int(ref & 3);
+        if (sameSlot(n, c, box)) break;
+        store(n, c, box);
+        ++changed;
+        box = unionOf(n);
+        ref = up_[ref >> 2];
+    }
+    return changed;
+}
+
+Aabb Bvh::leafBox(std::uint32_t prim) const {
+    const std::uint32_t ref = leafOf_[prim];
+    return slotBox(nodes_[ref >> 2], int(ref & 3));
+}
+
+float Bvh::cost() const {
+    if (nodes_.empty()) return 0.f;
+    double sum = 0.0;
+    for (const BvhNode& n : nodes_)
+        for (int c = 0; c < 4; ++c) {
+            if (n.child[c] < 0) continue;
+            const double area = slotBox(n, c).halfArea();
+            sum += n.count[c] ? area * kPrimCost * n.count[c] : area * kNodeCost;
+        }
+    return float(sum / std::max(double(unionOf(nodes_[0]).halfArea()), 1e-30));
+}
+
+bool Bvh::valid() const {
+    for (std::uint32_t i = 0; i < nodes_.size(); ++i) {
+        const BvhNode& n = nodes_[i];
+        for (int c = 0; c < 4; ++c) {
+            if (n.child[c] < 0 || n.count[c]) continue;
+            const auto child = std::uint32_t(n.child[c]);
+            if (up_[child] != i * 4 + std::uint32_t(c)) return false;
+            if (!sameSlot(n, c, unionOf(nodes_[child]))) return false;
+        }
+    }
+    return true;
 }
 
 int Bvh::depth() const {

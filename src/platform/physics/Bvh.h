@@ -2,8 +2,9 @@
 // A flattened bounding-volume hierarchy over axis-aligned boxes. Every node holds the boxes of
 // its (up to) four children, so one visit tests all four at once; a child is either another node
 // (stored after its parent) or a leaf, a run of primitives in leaf order. Built two-wide with the
-// surface-area heuristic, then collapsed to four-wide. It holds what stands still: the physics
-// world moves a collider that moves into its DynamicTree instead.
+// surface-area heuristic, then collapsed to four-wide. A leaf's box can be changed after the
+// build (refitLeaf): its ancestors are refitted up to the first one that stays the same, so a
+// collider that moves near where the tree was built keeps its place in it.
 
 #include "platform/Math.h"
 
@@ -73,7 +74,11 @@ public:
     /// Builds over `bounds` (at least two); `order` receives the primitive indices in leaf order.
     void build(const std::vector<Aabb>& bounds, std::vector<std::uint32_t>& order);
     /// Drops every node (an empty tree visits nothing).
-    void clear() { nodes_.clear(); }
+    void clear() {
+        nodes_.clear();
+        up_.clear();
+        leafOf_.clear();
+    }
     /// True when there is no tree (fewer than two primitives were given).
     bool empty() const { return nodes_.empty(); }
     /// The nodes, root first; every child node comes after its parent.
@@ -167,6 +172,18 @@ public:
     /// Deepest path from the root to a leaf (nodes on it).
     int depth() const;
 
+    /// Gives the leaf holding primitive `prim` the union of `boxes[first .. first + count)` over
+    /// its primitives (boxes in leaf order) and refits its ancestors, stopping at the first one
+    /// whose box stays as it was. Answers the nodes changed.
+    int refitLeaf(std::uint32_t prim, const Aabb* boxes);
+    /// The box the tree holds for the leaf of primitive `prim`.
+    Aabb leafBox(std::uint32_t prim) const;
+    /// Surface-area cost of the tree as it is now: every slot's area over the root's, inner
+    /// slots weighted as a node visit and leaves as their primitive tests (lower is better).
+    float cost() const;
+    /// Checks that every inner slot's box is the union of its child's four (for tests).
+    bool valid() const;
+
 private:
     static constexpr float kInf = std::numeric_limits<float>::infinity();
     // The walks keep fixed stacks: a node pushes at most four children, and builds stop
@@ -187,7 +204,11 @@ private:
     Built buildRange(std::uint32_t begin, std::uint32_t end, bool forceNode, int depth);
     std::uint32_t collapse(std::uint32_t node2);
 
+    static constexpr std::uint32_t kNoParent = 0xffffffffu;
+
     std::vector<BvhNode> nodes_;
+    std::vector<std::uint32_t> up_;      // per node: its parent node * 4 + its slot there (root: kNoParent)
+    std::vector<std::uint32_t> leafOf_;  // per primitive: the node * 4 + slot of its leaf
     std::vector<Node2> nodes2_;  // during a build
     const std::vector<Aabb>* bounds_ = nullptr;  // during a build
     std::vector<std::uint32_t>* order_ = nullptr;

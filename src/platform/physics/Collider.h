@@ -55,6 +55,7 @@ private:
     physics::PhysicsWorld* world_ = nullptr;  // the world it is in, while it takes part
     std::uint32_t slot_ = 0;                  // its entry in that world
     std::uint64_t serial_ = 0;                // grows with every entry into a world
+    float seen_[7] = {};                      // its fields as its world last worked out its shape
 };
 
 class BoxCollider : public Collider {

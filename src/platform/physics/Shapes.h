@@ -32,7 +32,9 @@ Bounds boundsOf(const WorldShape& shape);
 /// True when the two shapes share at least one point (touching counts).
 bool shapesOverlap(const WorldShape& a, const WorldShape& b);
 
-enum : std::uint32_t { kPrimBox = 0, kPrimSphere = 1, kPrimDead = 2 };
+// kPrimStale: a collider that moved and whose primitive the physics world works out again only
+// when a ray reaches it (never tested as it is).
+enum : std::uint32_t { kPrimBox = 0, kPrimSphere = 1, kPrimDead = 2, kPrimStale = 3 };
 
 /// A shape prepared for fast ray tests, one cache line. A box keeps its world centre and the
 /// rows of the map from world offsets to the unit cube [-1, 1]^3; a ball its centre and radius.
