@@ -573,6 +573,7 @@ TEST_F(GLRendererTest, MovingCastersCastABlobAtLow) {
     MeshRenderer* ground = thing("plane", {0, 0, 0}, 2.f, {0.8f, 0.8f, 0.8f, 1.f});
     MeshRenderer* box = thing("cube", {-3, 1, 0}, 1.f, {0.9f, 0.6f, 0.5f, 1.f});
     box->castShadows = true;
+    thing("cube", {4, 0.5f, 4}, 1.f, {1, 1, 1, 1})->castShadows = true;  // one that stands still
     // Where the sun's ray through the box's middle meets the ground, and a sunny place beside it.
     auto shadowOf = [&] { return box->transform().position() + Vec3(0.f, -1.f, -1.f / std::tan(glm::radians(60.f))); };
     const Image high = frame();  // the default renderer draws at high: the map's own shadow
@@ -598,6 +599,18 @@ TEST_F(GLRendererTest, MovingCastersCastABlobAtLow) {
     EXPECT_LT(std::abs(behind - sunny), 4) << "the blob went with the box";
     EXPECT_LT(std::abs(at(img, *cam, box->transform().position() + Vec3(0.f, 0.5f, 0.f))[0] - topHigh), 12)
         << "the box's top is as lit as before: its blob is on the ground only";
+
+    // When nearly every caster moves at once (the level was moved or placed), there is no still
+    // ground for blobs: the map is drawn as at the other presets.
+    for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>()) r->castShadows = true;
+    for (int f = 0; f < 3; ++f) {
+        for (MeshRenderer* r : engine.findObjectsOfType<MeshRenderer>())
+            r->transform().setPosition(r->transform().position() + Vec3(0.f, 0.f, 0.01f));
+        frame();
+        EXPECT_TRUE(renderer->shadowMapRedrawn()) << "everything moved: drawn into the map";
+        EXPECT_GT(renderer->lastFrame().shadowTriangles, 0);
+    }
+    ground->castShadows = false;
 
     ground->gameObject().layer = 3;
     cam->cullingMask = ~(1 << 3);  // the ground out of sight: its blob too, and nothing dark shows

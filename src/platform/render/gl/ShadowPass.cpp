@@ -226,13 +226,15 @@ void ShadowPass::draw(const SceneLighting& lighting, Batches& batches, const std
         std::erase_if(tracks_, [&](const auto& kv) { return kv.second.seen != frame_; });
     if (blobs_) {
         // The dynamic casters get their blobs and stay out of the map, which then changes only
-        // when a still caster does.
-        std::stable_partition(items.begin(), items.end(), [&](const Item& it) { return !dynamic(*it.p); });
+        // when a still caster does. Not when nearly everything moved (the whole level was moved
+        // or placed): then there is no still ground for blobs, and the map is drawn as usual.
         const size_t firstDynamic = static_cast<size_t>(
-            std::find_if(items.begin(), items.end(), [&](const Item& it) { return dynamic(*it.p); }) - items.begin());
-        makeBlobs(firstDynamic, lighting.sunDirection, batches);
-        items.resize(firstDynamic);
-        if (items.empty()) return;
+            std::stable_partition(items.begin(), items.end(), [&](const Item& it) { return !dynamic(*it.p); }) - items.begin());
+        if ((items.size() - firstDynamic) * 10 <= items.size() * 9) {
+            makeBlobs(firstDynamic, lighting.sunDirection, batches);
+            items.resize(firstDynamic);
+            if (items.empty()) return;
+        }
     }
 
     // Light space: x right, y up, z along the light. The map covers every caster.
