@@ -36,7 +36,7 @@ constexpr float kStillMargin = 0.25f;
 // A collider in the still tree keeps its slot there, its leaf refitted, while its box stays
 // within this distance of where it was when the tree was built; farther off it goes to the
 // moving tree.
-constexpr float kRoam = 3.0f;
+constexpr float kRoam = 5.0f;
 
 Aabb grown(const Aabb& b, float by) { return Aabb{b.lo - Vec3(by), b.hi + Vec3(by)}; }
 
@@ -63,7 +63,7 @@ void fillKey(const Collider& c, float key[7]) {
     }
 }
 
-bool sameKey(const Collider& c, const float key[7]) {
+[[gnu::always_inline]] inline bool sameKey(const Collider& c, const float key[7]) {
     if (c.kind() == ColliderKind::Box) {
         const auto& b = static_cast<const BoxCollider&>(c);
         return key[6] == 0.f && b.center.x == key[0] && b.center.y == key[1] && b.center.z == key[2] &&
