@@ -5,6 +5,7 @@
 #include "app/Systems.h"
 #include "hunt/RoundReport.h"
 #include "menu/ArChoice.h"
+#include "menu/LevelCatalogue.h"
 #include "menu/PlayStatistics.h"
 #include "net/GameClientController.h"
 #include "net/MyNetworkManager.h"
@@ -14,8 +15,10 @@
 #include "platform/Paths.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
+#include "platform/ScenePreload.h"
 #include "platform/Window.h"
 #include "platform/ar/ArBridgeSystem.h"
+#include "platform/audio/Audio.h"
 #include "platform/render/Image.h"
 #include "platform/net/NetworkSession.h"
 #include "platform/render/RenderSystem.h"
@@ -23,9 +26,11 @@
 #include "state/ApplicationState.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <chrono>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 namespace tov {
@@ -101,8 +106,9 @@ int runGame(const Options& options) {
     Log::openFile(Paths::logFile());
     Device::setPlatform(options.platform);
     Device::setEditor(options.editor);
-    Prefs::open(Paths::dataDir());
-    Accessibility::applyTextScale();
+    // The settings file opens on a thread of its own while the window opens (nothing below
+    // reads a setting before the join).
+    std::thread prefsOpening([] { Prefs::open(Paths::dataDir()); });
     const std::uint64_t seed = runSeed(options);
     Random::initState(seed);
     ArChoice::commandLineNoAr = options.noAr;
@@ -115,8 +121,31 @@ int runGame(const Options& options) {
               (options.editor ? ", editor" : "") + (options.headless ? ", headless" : "") + ")");
     Log::info("Random seed " + std::to_string(seed));
 
+    // a match from the command line, straight into the session; --via-menu goes through the lobby
+    const bool viaMenu = options.viaMenu;
+    const bool match = (options.host || options.joinAddress) && !viaMenu;
+    const bool network = match || viaMenu;
+    const std::string firstScene = network ? std::string("MainMenu") : options.level ? *options.level : options.scene;
+
+    // The first scene the player will see is read while the window and the renderer are set up:
+    // its file and templates, its pictures and meshes, and its sounds, decoded for the sound
+    // device (opened first for that). The boot scene goes straight on to the menu.
+    installAudio(options.headless);
+    const std::string shownFirst = firstScene == "Boot" ? std::string("MainMenu") : firstScene;
+    std::vector<std::string> menuPictures;  // the menu's start shows the catalogue's level pictures
+    if (shownFirst == "MainMenu")
+        for (const CatalogueEntry& e : levelCatalogue()) menuPictures.push_back(e.previewPicture);
+    // TOVALINN_READ_AHEAD=off starts without it (to compare; the scene is then read when it loads)
+    const char* readAhead = std::getenv("TOVALINN_READ_AHEAD");
+    if (!readAhead || std::string_view(readAhead) != "off") ScenePreload::start(shownFirst, "", std::move(menuPictures));
+
     // The window comes first: without a display there is nothing else to set up.
     std::unique_ptr<Window> window;
+    auto stopEarly = [&] {
+        prefsOpening.join();
+        ScenePreload::cancel();
+        shutdownAudio();
+    };
     if (!options.headless) {
         WindowOptions wo;
         wo.width = options.windowWidth;
@@ -127,9 +156,12 @@ int runGame(const Options& options) {
         window = Window::open(wo, error);
         if (!window) {
             Log::error(error);
+            stopEarly();
             return 1;
         }
     }
+    prefsOpening.join();
+    Accessibility::applyTextScale();
 
     int exitCode = 0;
     {
@@ -145,6 +177,8 @@ int runGame(const Options& options) {
         if (options.playerName) systems.arDevice.seed = deviceSeed(*options.playerName);
         if (std::string error = installSystems(engine, systems); !error.empty()) {
             Log::error(error);
+            ScenePreload::cancel();
+            shutdownAudio();
             return 1;
         }
         if (options.quality) engine.get<RenderSystem>().forceQuality(options.quality);
@@ -161,10 +195,6 @@ int runGame(const Options& options) {
         if (window)
             Log::info("Window " + std::to_string(window->drawableWidth()) + "x" + std::to_string(window->drawableHeight()) +
                       " (" + window->videoDriver() + "), " + renderer.description());
-        // a match from the command line, straight into the session; --via-menu goes through the lobby
-        const bool viaMenu = options.viaMenu;
-        const bool match = (options.host || options.joinAddress) && !viaMenu;
-        const bool network = match || viaMenu;
         using Clock_t = std::chrono::steady_clock::time_point;
         bool roundOver = false;
         bool matchLost = false;
@@ -190,7 +220,6 @@ int runGame(const Options& options) {
             // through the menus the built-in player first goes back to the menu
             if (options.autoplay && !viaMenu) engine.quit(1);
         };
-        const std::string firstScene = network ? std::string("MainMenu") : options.level ? *options.level : options.scene;
         // the name, as the menu's name field stores it (the menu reads it at its start)
         if (options.playerName) Prefs::setString(ApplicationState::PLAYER_PREFS_NAME_KEY, *options.playerName);
         if (match) {
@@ -202,6 +231,8 @@ int runGame(const Options& options) {
         if (!engine.loadSceneNow(firstScene)) {
             RoundReport::listener = nullptr;
             MyNetworkManager::onMatchLost = nullptr;
+            ScenePreload::cancel();
+            shutdownAudio();
             return 1;
         }
         if (match) createNetworkManager(options);
@@ -292,8 +323,11 @@ int runGame(const Options& options) {
                 }
                 window->swap();
                 if (drawing != shownScene) {
-                    // The first frame of each scene on screen (the start-up benchmark waits for it).
+                    // The first frame of each scene on screen (the start-up benchmark waits for it),
+                    // once the driver has finished drawing it, unless the scene is gone already
+                    // (the boot scene hands over to the menu within its first frame).
                     shownScene = drawing;
+                    if (drawing == engine.activeSceneName()) window->finish();
                     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
                     Log::info("First frame shown: " + drawing + " (" + std::to_string(ms) + " ms)");
                 }
@@ -308,6 +342,8 @@ int runGame(const Options& options) {
         RoundReport::listener = nullptr;
         MyNetworkManager::onMatchLost = nullptr;
     }
+    ScenePreload::cancel();  // never taken when the first scene did not load as read
+    shutdownAudio();
     window.reset();
     return exitCode;
 }

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneLoader.h"
+#include "platform/ScenePreload.h"
 
 #include <cxxabi.h>
 
@@ -55,11 +56,13 @@ std::string systemTypeName(const char* mangled) {
 }
 } // namespace detail
 
+std::string Engine::defaultAssetDir() {
+    const char* env = std::getenv("TOVALINN_ASSETS");
+    return env && *env ? env : TOVALINN_ASSET_DIR;
+}
+
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
-    if (config_.assetDir.empty()) {
-        const char* env = std::getenv("TOVALINN_ASSETS");
-        config_.assetDir = env && *env ? env : TOVALINN_ASSET_DIR;
-    }
+    if (config_.assetDir.empty()) config_.assetDir = defaultAssetDir();
     previous_ = g_current;
     g_current = this;
 }
@@ -511,7 +514,18 @@ bool Engine::loadSceneNow(const std::string& name) {
     }
     SceneDescription desc;
     std::string error;
-    if (!parseSceneFile(path, desc, error)) {
+    // The scene's file and templates and the pictures, meshes and sounds they name: read ahead
+    // (at launch, while the window opened), or read now with the decoding spread over a few
+    // threads. A file that did not read is read again below or by its cache, which report it.
+    std::unique_ptr<ScenePreload::Result> read = ScenePreload::take(name, config_.assetDir);
+    if (read)
+        Log::info("Scene '" + name + "' was read ahead (" + std::to_string(read->pictures.size()) + " pictures, " +
+                  std::to_string(read->sounds.size()) + " sounds, " + std::to_string(read->meshes.size()) + " models)");
+    else
+        read = ScenePreload::readNow(name, config_.assetDir, {}, this);
+    if (std::optional<SceneDescription> parsed = ScenePreload::adopt(*this, *read)) {
+        desc = std::move(*parsed);
+    } else if (!parseSceneFile(path, desc, error)) {
         Log::error("Scene '" + name + "' couldn't be loaded: " + error);
         return false;
     }
@@ -559,6 +573,12 @@ std::shared_ptr<const SceneDescription> Engine::templateDescription(const std::s
     desc->name = name;
     templateCache_[name] = desc;
     return desc;
+}
+
+bool Engine::templateCached(const std::string& name) const { return templateCache_.count(name) > 0; }
+
+void Engine::adoptTemplate(const std::string& name, std::shared_ptr<const SceneDescription> description) {
+    if (description) templateCache_.try_emplace(name, std::move(description));
 }
 
 GameObject* Engine::instantiateTemplate(const std::string& name, Transform* parent) {

@@ -55,6 +55,8 @@ public:
     static Engine* current();
 
     const std::string& assetDir() const { return config_.assetDir; }
+    /// The asset folder of an engine configured without one: $TOVALINN_ASSETS, else the build's.
+    static std::string defaultAssetDir();
 
     // --- frames ---
     /// Runs one frame of `dt` seconds of game time.
@@ -118,6 +120,11 @@ public:
     /// Creates a template's objects; nullptr (error logged) when it cannot be loaded.
     GameObject* instantiateTemplate(const std::string& name, Transform* parent);
     std::shared_ptr<const SceneDescription> templateDescription(const std::string& name, std::string& error);
+    /// Enters a template file read elsewhere (read ahead, checked as templateDescription checks
+    /// it) into the template cache, unless the name is cached already.
+    void adoptTemplate(const std::string& name, std::shared_ptr<const SceneDescription> description);
+    /// Whether the template of that name has been read (and checked) already.
+    bool templateCached(const std::string& name) const;
 
     // --- routines and timed calls ---
     RoutineId startRoutine(Component& owner, Routine routine);

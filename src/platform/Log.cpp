@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 
 namespace tov {
 namespace {
@@ -13,6 +14,8 @@ struct LogState {
     std::FILE* file = nullptr;
     bool toStderr = true;
     LogCapture* capture = nullptr;
+    // Lines may come from worker threads too (reading ahead at start-up): one line at a time.
+    std::mutex mutex;
 };
 
 LogState& state() {
@@ -45,6 +48,7 @@ void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
 void Log::write(LogLevel level, std::string_view text) {
     LogState& s = state();
+    std::lock_guard lock(s.mutex);
     if (s.capture) s.capture->lines_.push_back({level, std::string(text)});
     if (static_cast<int>(level) < static_cast<int>(s.minimum)) return;
     if (s.toStderr) {
@@ -71,8 +75,12 @@ bool Log::openFile(const std::string& path) {
     if (path.empty()) return true;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    state().file = std::fopen(path.c_str(), "a");
-    if (!state().file) {
+    std::FILE* f = std::fopen(path.c_str(), "a");
+    {
+        std::lock_guard lock(state().mutex);
+        state().file = f;
+    }
+    if (!f) {
         error("Cannot open the log file '" + path + "'; logging to stderr only");
         return false;
     }
@@ -80,6 +88,7 @@ bool Log::openFile(const std::string& path) {
 }
 
 void Log::closeFile() {
+    std::lock_guard lock(state().mutex);
     if (state().file) {
         std::fclose(state().file);
         state().file = nullptr;
@@ -87,11 +96,13 @@ void Log::closeFile() {
 }
 
 LogCapture::LogCapture() {
+    std::lock_guard lock(state().mutex);
     previous_ = state().capture;
     state().capture = this;
 }
 
 LogCapture::~LogCapture() {
+    std::lock_guard lock(state().mutex);
     // Hand captured lines to an enclosing capture too, so nesting loses nothing.
     if (previous_) previous_->lines_.insert(previous_->lines_.end(), lines_.begin(), lines_.end());
     state().capture = previous_;

@@ -7,6 +7,7 @@
 #include "platform/input/Gamepad.h"
 
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +101,7 @@ void Window::pumpEvents(Engine& engine) {
 }
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::finish() { glFinish(); }
 
 int Window::drawableWidth() const {
     int w = 0, h = 0;

@@ -36,6 +36,8 @@ public:
     void pumpEvents(Engine& engine);
     /// Shows the frame just drawn.
     void swap();
+    /// Waits until the driver has finished drawing everything asked of it so far.
+    void finish();
     /// The drawable size in pixels (also in Screen::width / height).
     int drawableWidth() const;
     int drawableHeight() const;

@@ -3,19 +3,50 @@
 #include "BuildPaths.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/WorkerThread.h"
 #include "platform/audio/Mixer.h"
 
 #include <SDL_mixer.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace tov {
+
+namespace detail {
+// Samples on their way from a worker thread: the clip waits for `done` before it uses them.
+struct ChunkDecoding {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    Mix_Chunk* chunk = nullptr;
+    std::string error;
+
+    void finish(Mix_Chunk* c, std::string why) {
+        {
+            std::lock_guard lock(mutex);
+            chunk = c;
+            error = std::move(why);
+            done = true;
+        }
+        cv.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [this] { return done; });
+    }
+};
+} // namespace detail
 
 namespace {
 
@@ -166,16 +197,18 @@ bool acceptableName(const std::string& name) {
            name.find("..") == std::string::npos;
 }
 
-/// The file of a sound name: .wav first, then .ogg; empty when neither exists.
-std::string soundFile(const std::string& name) {
+/// The file of a sound name in a sounds folder: .wav first, then .ogg; empty when neither exists.
+std::string soundFileInFolder(const std::string& folder, const std::string& name) {
     if (!acceptableName(name)) return {};
-    std::string base = soundsFolder() + name;
+    std::string base = folder + name;
     for (const char* ext : {".wav", ".ogg"}) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(base + ext, ec)) return base + ext;
     }
     return {};
 }
+
+std::string soundFile(const std::string& name) { return soundFileInFolder(soundsFolder(), name); }
 
 } // namespace
 
@@ -204,21 +237,69 @@ AudioClip::~AudioClip() {
     cache().alive.erase(this);
 }
 
+Mix_Chunk* decodeForDevice(const std::string& path, std::string& error) {
+    if (!mixer::deviceOpen()) {
+        error = "the sound device is closed";
+        return nullptr;
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    if (!chunk) error = Mix_GetError();  // SDL keeps its error per thread
+    return chunk;
+}
+
+void freeDeviceChunk(Mix_Chunk* chunk) {
+    if (chunk && mixer::deviceOpen()) Mix_FreeChunk(chunk);
+}
+
+void AudioClip::finishDecoding() {
+    if (!decoding_) return;
+    std::shared_ptr<detail::ChunkDecoding> d = std::move(decoding_);
+    d->wait();
+    if (chunk_) {
+        freeDeviceChunk(d->chunk);  // samples came another way meanwhile
+    } else if (d->chunk) {
+        chunk_ = d->chunk;
+    } else {
+        chunkFailed_ = true;
+        Log::error("Sound '" + name_ + "' couldn't be decoded (" + path_ + "): " + d->error);
+    }
+}
+
 Mix_Chunk* AudioClip::chunk() {
+    if (decoding_) finishDecoding();
     if (chunk_ || chunkFailed_ || !mixer::deviceOpen()) return chunk_;
-    chunk_ = Mix_LoadWAV(path_.c_str());
+    std::string error;
+    chunk_ = decodeForDevice(path_, error);
     if (!chunk_) {
         chunkFailed_ = true;
-        Log::error("Sound '" + name_ + "' couldn't be decoded (" + path_ + "): " + Mix_GetError());
+        Log::error("Sound '" + name_ + "' couldn't be decoded (" + path_ + "): " + error);
     }
     return chunk_;
 }
 
 void AudioClip::releaseChunk() {
-    if (chunk_ && mixer::deviceOpen()) Mix_FreeChunk(chunk_);
+    if (decoding_) {
+        // the worker must be done with the device before it closes
+        decoding_->wait();
+        freeDeviceChunk(decoding_->chunk);
+        decoding_.reset();
+    }
+    freeDeviceChunk(chunk_);
     chunk_ = nullptr;
     chunkFailed_ = false;
 }
+
+void AudioClip::adoptChunk(Mix_Chunk* chunk) {
+    if (!chunk) return;
+    if (chunk_ || decoding_ || !mixer::deviceOpen()) {
+        freeDeviceChunk(chunk);
+        return;
+    }
+    chunk_ = chunk;
+    chunkFailed_ = false;
+}
+
+void AudioClip::decodeAhead() { AudioClips::decodeAhead({name_}); }
 
 std::shared_ptr<AudioClip> AudioClips::get(const std::string& name) {
     auto& c = cache();
@@ -236,6 +317,54 @@ std::shared_ptr<AudioClip> AudioClips::get(const std::string& name) {
     c.byPath[key] = clip;
     return clip;
 }
+
+void AudioClips::decodeAhead(const std::vector<std::string>& names) {
+    if (!mixer::deviceOpen()) return;
+    // One job for the whole list, shared with its workers; each clip waits only for its own sound.
+    struct Job {
+        std::vector<std::pair<std::string, std::shared_ptr<detail::ChunkDecoding>>> items;  // path, result
+        std::atomic<size_t> next{0};
+    };
+    auto job = std::make_shared<Job>();
+    std::set<AudioClip*> seen;
+    for (const std::string& name : names) {
+        if (!exists(name)) continue;
+        std::shared_ptr<AudioClip> clip = get(name);
+        if (!clip || clip->hasChunkOrDecoding() || clip->chunkFailed_ || !seen.insert(clip.get()).second) continue;
+        clip->decoding_ = std::make_shared<detail::ChunkDecoding>();
+        job->items.emplace_back(clip->path(), clip->decoding_);
+    }
+    if (job->items.empty()) return;
+    auto work = [job] {
+        for (size_t i; (i = job->next.fetch_add(1)) < job->items.size();) {
+            std::string error;
+            Mix_Chunk* chunk = decodeForDevice(job->items[i].first, error);
+            job->items[i].second->finish(chunk, std::move(error));
+        }
+    };
+    const size_t threads = std::min<size_t>({job->items.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+    for (size_t t = 0; t < threads; ++t) WorkerThread(work).detach();
+}
+
+std::string AudioClips::fileIn(const std::string& assetDir, const std::string& name) {
+    return soundFileInFolder(assetDir + "/sounds/", name);
+}
+
+std::shared_ptr<AudioClip> AudioClips::adopt(const std::string& name, const std::string& path, SoundInfo info,
+                                             Mix_Chunk* chunk) {
+    auto& c = cache();
+    std::string key = soundsFolder() + name;
+    if (auto it = c.byPath.find(key); it != c.byPath.end()) {
+        it->second->adoptChunk(chunk);  // kept only if the cached clip has none
+        return it->second;
+    }
+    auto clip = std::make_shared<AudioClip>(name, path, info);
+    clip->adoptChunk(chunk);
+    c.byPath[key] = clip;
+    return clip;
+}
+
+bool AudioClips::loaded(const std::string& name) { return cache().byPath.count(soundsFolder() + name) > 0; }
 
 bool AudioClips::exists(const std::string& name) {
     if (cache().byPath.count(soundsFolder() + name)) return true;

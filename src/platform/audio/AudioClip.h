@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct Mix_Chunk;
 
 namespace tov {
+
+namespace detail {
+struct ChunkDecoding;  // samples being converted on a worker thread (AudioClip.cpp)
+}
 
 /// What the header of a sound file says about its samples.
 struct SoundInfo {
@@ -51,19 +56,32 @@ public:
     /// Sample frames in the file.
     std::int64_t samples() const { return info_.frames; }
 
-    /// The samples converted for the open sound device, loaded now if needed; nullptr when the
-    /// device is closed (silent driver) or the mixer can't decode the file (error logged once).
+    /// The samples converted for the open sound device, loaded now if needed (or, when they are
+    /// being converted in the background, as soon as that is done); nullptr when the device is
+    /// closed (silent driver) or the mixer can't decode the file (error logged once).
     Mix_Chunk* chunk();
     /// Frees the device samples (the device is closing).
     void releaseChunk();
+    /// Starts converting the samples for the open device on a worker thread, so that the first
+    /// play finds them ready. Nothing when the device is closed or they are loaded or on their way.
+    void decodeAhead();
+    /// Whether samples for the device are loaded or on their way.
+    bool hasChunkOrDecoding() const { return chunk_ || decoding_; }
+    /// Takes samples converted elsewhere for the open device (read ahead); the clip frees them.
+    /// Ignored (and freed) when the clip has samples already.
+    void adoptChunk(Mix_Chunk* chunk);
 
 private:
+    friend class AudioClips;
+    void finishDecoding();
+
     std::string name_;
     std::string path_;
     SoundInfo info_;
     std::int64_t lengthNs_ = 0;
     Mix_Chunk* chunk_ = nullptr;
     bool chunkFailed_ = false;
+    std::shared_ptr<detail::ChunkDecoding> decoding_;
 };
 
 class AudioClips {
@@ -71,13 +89,33 @@ public:
     /// The clip of that name from <assets>/sounds/<name>.wav or .ogg, loaded once; nullptr (and
     /// one error logged per name) when there is no such sound or it can't be read.
     static std::shared_ptr<AudioClip> get(const std::string& name);
+    /// Whether the clip of that name has been made already (its file read).
+    static bool loaded(const std::string& name);
     /// Whether a sound file of that name exists, without logging.
     static bool exists(const std::string& name);
     /// Forgets every loaded clip and every reported name (a new asset folder in tests).
     static void clear();
     /// Frees the device samples of every clip still alive (used when the device closes).
     static void releaseAllChunks();
+    /// Starts converting the samples of the clips of these names (names of no sound are skipped)
+    /// for the open device on a few worker threads; the clips' first plays wait for them.
+    static void decodeAhead(const std::vector<std::string>& names);
+    /// The file of a sound name in `assetDir`'s sounds folder (.wav first, then .ogg); empty when
+    /// there is none or the name is not a plain file name. Safe on any thread.
+    static std::string fileIn(const std::string& assetDir, const std::string& name);
+    /// The clip of `name` for a file read elsewhere (read ahead) with its header `info` and, if
+    /// not nullptr, its samples for the open device. A clip already cached under the name wins;
+    /// the samples are then freed.
+    static std::shared_ptr<AudioClip> adopt(const std::string& name, const std::string& path, SoundInfo info,
+                                            Mix_Chunk* chunk);
 };
+
+/// Converts the sound file at `path` for the open sound device, as a clip's first play does;
+/// nullptr (with `error`) when the device is closed or the file can't be decoded. Safe on any
+/// thread while the device stays open.
+Mix_Chunk* decodeForDevice(const std::string& path, std::string& error);
+/// Frees samples made by decodeForDevice (on the game thread, the device still open).
+void freeDeviceChunk(Mix_Chunk* chunk);
 
 /// A sound field in scene files: the clip's name (or null for none). Code may assign a clip
 /// directly: `source->clip = AudioClips::get("music_level1");`.

@@ -108,9 +108,22 @@ void Sprites::preload(const std::vector<std::string>& names) {
     }
 }
 
+bool Sprites::loaded(const std::string& name) { return cache().byName.count(name) > 0; }
+
 bool Sprites::exists(const std::string& name) {
     if (cache().byName.count(name)) return true;
     return name.find('/') == std::string::npos && std::filesystem::exists(assetRoot() + "/sprites/" + name + ".png");
+}
+
+std::shared_ptr<Sprite> Sprites::adopt(const std::string& name, std::shared_ptr<Image> image) {
+    auto& c = cache();
+    if (auto it = c.byName.find(name); it != c.byName.end()) return it->second;
+    auto s = std::make_shared<Sprite>();
+    s->name = name;
+    s->image = std::move(image);
+    s->id = nextId();
+    c.byName[name] = s;
+    return s;
 }
 
 std::shared_ptr<Sprite> Sprites::add(const std::string& name, Image image) {

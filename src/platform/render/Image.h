@@ -41,8 +41,13 @@ public:
     /// Reads the pictures of these names that are not loaded yet, several at once, so that the
     /// get() calls after it find them; names without a picture are left to get() to report.
     static void preload(const std::vector<std::string>& names);
+    /// Whether the picture of that name has been read already.
+    static bool loaded(const std::string& name);
     /// Whether a picture of that name exists, without logging.
     static bool exists(const std::string& name);
+    /// Enters a picture file decoded elsewhere (read ahead) under its name, unless that name is
+    /// loaded already; answers the cached sprite.
+    static std::shared_ptr<Sprite> adopt(const std::string& name, std::shared_ptr<Image> image);
     /// Registers a picture made at run time (tests, generated textures) under a name.
     static std::shared_ptr<Sprite> add(const std::string& name, Image image);
     /// Forgets every loaded picture (a new asset folder in tests).

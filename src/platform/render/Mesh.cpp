@@ -11,6 +11,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -391,7 +392,7 @@ struct MeshCache {
     std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> files;  // by full path
     std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> added;
     std::set<std::string, std::less<>> reported;
-    std::uint64_t nextId = 1;
+    std::atomic<std::uint64_t> nextId{1};  // meshes may be read on a worker thread (ScenePreload)
 };
 MeshCache& cache() {
     static MeshCache c;
@@ -468,7 +469,7 @@ bool Mesh::finish(std::string& error) {
 
 // ------------------------------------------------------------------------------ Meshes
 
-std::uint64_t Meshes::nextId() { return cache().nextId++; }
+std::uint64_t Meshes::nextId() { return cache().nextId.fetch_add(1); }
 
 const std::vector<std::string>& Meshes::primitiveNames() {
     static const std::vector<std::string> names{"cube", "sphere", "cylinder", "cone", "capsule", "plane", "quad"};
@@ -593,6 +594,18 @@ std::shared_ptr<const Mesh> Meshes::add(const std::string& name, Mesh mesh) {
     auto m = std::make_shared<const Mesh>(std::move(mesh));
     cache().added[name] = m;
     return m;
+}
+
+bool Meshes::loaded(const std::string& name) { return cache().files.count(assetRoot() + "/" + name) > 0; }
+
+std::shared_ptr<const Mesh> Meshes::adoptFile(const std::string& name, std::shared_ptr<Mesh> mesh) {
+    auto& c = cache();
+    std::string path = assetRoot() + "/" + name;
+    if (auto it = c.files.find(path); it != c.files.end()) return it->second;
+    mesh->name = name;
+    mesh->id = nextId();  // numbered in the order the game takes them, as a load here would
+    c.files[path] = mesh;
+    return mesh;
 }
 
 void Meshes::clear() {

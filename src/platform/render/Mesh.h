@@ -80,6 +80,11 @@ public:
     /// default scene with the node transforms applied, the base colour of each material in the
     /// vertex colours. The file's right-handed coordinates are mirrored in x into the game's.
     static std::shared_ptr<Mesh> loadGltf(const std::string& path, std::string& error);
+    /// Whether the glTF file of the mesh `name` has been read already.
+    static bool loaded(const std::string& name);
+    /// Enters a glTF file read elsewhere (read ahead) as the mesh `name` (its path below the asset
+    /// folder), unless that file is cached already; answers the cached mesh.
+    static std::shared_ptr<const Mesh> adoptFile(const std::string& name, std::shared_ptr<Mesh> mesh);
     /// Registers a mesh made at run time under a name.
     static std::shared_ptr<const Mesh> add(const std::string& name, Mesh mesh);
     /// Forgets every loaded file (a new asset folder in tests); the primitives stay.
