@@ -103,6 +103,11 @@ public:
         return 0;
     }
 
+    /// While `down`, everything that reaches this player is lost on the way (its link is down).
+    void loseIncoming(bool down) {
+        host_->intercept = down ? +[](ENetHost*, ENetEvent*) { return 1; } : nullptr;
+    }
+
     bool connected() const { return connected_; }
     bool disconnected() const { return disconnected_; }
     int connection = -1;

@@ -22,8 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace tov {
 namespace {
@@ -331,6 +334,47 @@ TEST_F(SessionTest, APlayerWhoLeavesSendsEverybodyBackToTheMenu) {
     EXPECT_EQ(engine->activeSceneName(), "MainMenu");
     EXPECT_FALSE(session().active());  // the host stopped with its client
     EXPECT_TRUE(GameClientController::all().empty());
+}
+
+// A link that is down for a moment is not a player gone: what the host sent meanwhile goes again
+// at least every half second, so a send soon after the link is back gets through. Only a player
+// that answers nothing for the whole timeout (3 s) is struck off. (With resend waits that doubled
+// without a cap, a cut of 2 s lost the player: the host's last sends went before the link was
+// back, and its next one only after the deadline.) In real time: ENet keeps time by the clock.
+TEST_F(SessionTest, APlayerCutOffForAMomentStaysAndOneCutOffForGoodIsStruckOff) {
+    NetTestPeer& ivo = join("Ivo");
+    const int ivoConnection = ivo.connection;
+    auto listed = [&] {
+        const std::vector<int> c = session().remoteConnections();
+        return std::find(c.begin(), c.end(), ivoConnection) != c.end();
+    };
+    // frames in real time; with the link down Ivo sends nothing and what reaches it is lost
+    auto runFor = [&](double seconds, bool linkDown) {
+        ivo.loseIncoming(linkDown);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            engine->step(kDt);
+            if (linkDown) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                continue;
+            }
+            ivo.service(5);
+        }
+        if (linkDown) ivo.service(0);  // what arrived while the link was down is lost with it
+        ivo.loseIncoming(false);
+    };
+    runFor(1.0, false);  // round trips measured, pings answered
+    ASSERT_TRUE(listed());
+
+    runFor(2.0, true);
+    runFor(1.5, false);
+    EXPECT_TRUE(listed()) << "a cut of 2 s struck the player off";
+    EXPECT_FALSE(log.contains("SERVER >> connection " + std::to_string(ivoConnection) + " lost"));
+    EXPECT_TRUE(ivo.connected());
+
+    runFor(5.0, true);
+    EXPECT_FALSE(listed()) << "a player that answered nothing for 5 s is still listed";
+    EXPECT_TRUE(log.has(LogLevel::Info, "SERVER >> connection " + std::to_string(ivoConnection) + " lost"));
 }
 
 /// Reaches the layer's protected calls, to misuse them on purpose.

@@ -37,6 +37,25 @@ std::string kindPrefixOf(const std::string& name) {
     return {};
 }
 
+/// ENet waits twice as long before each new send of an unanswered packet, and it judges a peer
+/// by one deadline. With waits that double from a slow moment's round trip, a peer on a lossy
+/// link (or on a busy machine) had only three or four sends of one packet before the deadline:
+/// a few unlucky losses in a row, and a player who was still there counted as gone. The waits
+/// stop growing at `maxMs` (never below what the peer's round trip needs), so every deadline
+/// covers many sends and only a peer that answers none of them is lost.
+void capResendWaits(ENetHost* host, std::uint32_t maxMs) {
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer& peer = host->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED) continue;
+        const std::uint32_t cap = std::max(maxMs, peer.roundTripTime + 4 * peer.roundTripTimeVariance);
+        for (ENetListIterator it = enet_list_begin(&peer.sentReliableCommands);
+             it != enet_list_end(&peer.sentReliableCommands); it = enet_list_next(it)) {
+            auto* sent = reinterpret_cast<ENetOutgoingCommand*>(it);
+            sent->roundTripTimeout = std::min(sent->roundTripTimeout, cap);
+        }
+    }
+}
+
 } // namespace
 
 // ----------------------------------------------------------------------------------- identity
@@ -218,7 +237,8 @@ bool NetworkSession::startClient(const std::string& address, std::uint16_t port,
         impl_->host = nullptr;
         return false;
     }
-    enet_peer_timeout(impl_->server, 0, config.timeoutMs / 2, config.timeoutMs);
+    // the handshake has a deadline of its own; once connected, the host is judged like any peer
+    enet_peer_timeout(impl_->server, 0, config.connectTimeoutMs, config.connectTimeoutMs);
     config_ = std::move(config);
     mode_ = Mode::Client;
     clientConnected_ = false;
@@ -658,6 +678,7 @@ void NetworkSession::poll(std::uint32_t timeoutMs) {
     if (!impl_->host) return;
     // One pass over the socket, then the events already taken in: what the handlers send is
     // queued and leaves together with the frame's state updates at flush().
+    capResendWaits(impl_->host, config_.maxResendMs);
     ENetEvent event;
     bool first = true;
     auto next = [&] {
@@ -673,12 +694,14 @@ void NetworkSession::poll(std::uint32_t timeoutMs) {
             if (mode_ == Mode::Host) {
                 int n = nextConnection_++;
                 event.peer->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(n));
-                enet_peer_timeout(event.peer, 0, config_.timeoutMs / 2, config_.timeoutMs);
+                enet_peer_timeout(event.peer, 0, config_.timeoutMs, config_.timeoutMs);
                 impl_->peers[n] = Peer{event.peer};
                 net::Writer w = net::beginMessage(net::MessageType::Welcome);
                 w.packedUInt(static_cast<std::uint32_t>(n));
                 sendTo(n, w);
                 if (onServerConnect) onServerConnect(n);
+            } else {
+                enet_peer_timeout(event.peer, 0, config_.timeoutMs, config_.timeoutMs);
             }
             break;
         case ENET_EVENT_TYPE_RECEIVE: {

@@ -85,7 +85,9 @@ private:
 
 struct SessionConfig {
     std::string playerTemplate = "NetworkPlayer";  // assets/templates/<name>.json
-    std::uint32_t timeoutMs = 4000;    // a silent peer counts as lost after this long
+    std::uint32_t timeoutMs = 3000;    // a peer that answers none of our sends this long is lost
+    std::uint32_t maxResendMs = 500;   // unanswered packets go again at least this often
+    std::uint32_t connectTimeoutMs = 5000;  // a client gives up connecting after this long
     int malformedLimit = 8;            // refused messages before the sender is disconnected
     std::size_t maxConnections = 16;
 };
