@@ -6,6 +6,10 @@
 //   Startup/reference     this program run as the reference (window, context, one cleared frame)
 //   Startup/main_menu     tovalinn as launched: the boot scene, then the first main-menu frame
 //   Startup/house         tovalinn --level House: the first frame of the House level
+//   Startup/main_menu_no_program_cache, Startup/house_no_program_cache
+//                         the same with the profile's cache folder emptied before each launch,
+//                         so that every shader program is compiled (as on a first launch; the
+//                         driver's own shader cache is left as it is)
 //
 // Ratios: main_menu / reference and house / reference. Run with
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true on a busy machine.
@@ -101,8 +105,13 @@ double timeToLine(const std::vector<std::string>& args, const std::string& marke
     return seconds;
 }
 
-void run(benchmark::State& state, const std::vector<std::string>& args, const std::string& marker) {
+void run(benchmark::State& state, const std::vector<std::string>& args, const std::string& marker,
+         bool emptyCache = false) {
     for (auto _ : state) {
+        if (emptyCache) {
+            std::error_code ec;
+            std::filesystem::remove_all(g_profile + "/cache", ec);
+        }
         const double s = timeToLine(args, marker);
         if (s < 0) {
             state.SkipWithError(("no '" + marker + "' from " + args[0]).c_str());
@@ -122,12 +131,16 @@ std::vector<std::string> game(std::vector<std::string> extra) {
 void BM_Reference(benchmark::State& s) { run(s, {g_self, "--reference-window"}, "First frame shown: reference"); }
 void BM_MainMenu(benchmark::State& s) { run(s, game({}), "First frame shown: MainMenu"); }
 void BM_House(benchmark::State& s) { run(s, game({"--level", "House"}), "First frame shown: House"); }
+void BM_MainMenuNoCache(benchmark::State& s) { run(s, game({}), "First frame shown: MainMenu", true); }
+void BM_HouseNoCache(benchmark::State& s) { run(s, game({"--level", "House"}), "First frame shown: House", true); }
 
 } // namespace
 
 BENCHMARK(BM_Reference)->Name("Startup/reference")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_MainMenu)->Name("Startup/main_menu")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_House)->Name("Startup/house")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MainMenuNoCache)->Name("Startup/main_menu_no_program_cache")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HouseNoCache)->Name("Startup/house_no_program_cache")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -19,6 +19,7 @@
 #include "platform/Window.h"
 #include "platform/ar/ArBridgeSystem.h"
 #include "platform/audio/Audio.h"
+#include "platform/render/GLRenderer.h"
 #include "platform/render/Image.h"
 #include "platform/net/NetworkSession.h"
 #include "platform/render/RenderSystem.h"
@@ -175,6 +176,8 @@ int runGame(const Options& options) {
         systems.arDevice.sessionError = options.arSessionError;
         // the phones of a match are different devices: their plane anchors get other identifiers
         if (options.playerName) systems.arDevice.seed = deviceSeed(*options.playerName);
+        // the shader programs the driver built in an earlier run, checked before they are used
+        if (!options.headless) GLRenderer::setProgramCacheFolder(Paths::cacheDir() + "/shaders");
         if (std::string error = installSystems(engine, systems); !error.empty()) {
             Log::error(error);
             ScenePreload::cancel();

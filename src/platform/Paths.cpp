@@ -53,6 +53,11 @@ std::string baseDir(const char* variable, const char* fallback) {
 std::string Paths::dataDir() { return baseDir("XDG_DATA_HOME", ".local/share"); }
 std::string Paths::stateDir() { return baseDir("XDG_STATE_HOME", ".local/state"); }
 
+std::string Paths::cacheDir() {
+    if (std::string profile = profileDir(); !profile.empty()) return profile + "/cache";
+    return baseDir("XDG_CACHE_HOME", ".cache");
+}
+
 void Paths::setProfileDir(const std::string& folder) {
     std::lock_guard lock(gProfileMutex);
     gProfileDir = withoutTrailingSlashes(folder);

@@ -14,6 +14,10 @@ public:
     /// Folder for logs and similar state: $XDG_STATE_HOME/tovalinn when that is an absolute path,
     /// else $HOME/.local/state/tovalinn; the profile folder instead when one is set. No trailing '/'.
     static std::string stateDir();
+    /// Folder for things the game can make again (the shader programs the driver built):
+    /// $XDG_CACHE_HOME/tovalinn when that is an absolute path, else $HOME/.cache/tovalinn; the
+    /// profile folder's "cache" folder when one is set. No trailing '/'.
+    static std::string cacheDir();
     /// Makes `folder` (the --profile flag, used as given) answer both dataDir() and stateDir();
     /// an empty string is the same as clearProfileDir().
     static void setProfileDir(const std::string& folder);

@@ -18,6 +18,7 @@
 #include "platform/render/gl/Batches.h"
 #include "platform/render/gl/EdgePass.h"
 #include "platform/render/gl/InterfacePass.h"
+#include "platform/render/gl/ProgramCache.h"
 #include "platform/render/gl/ScenePass.h"
 #include "platform/render/gl/ShadowPass.h"
 
@@ -245,9 +246,19 @@ void GLRenderer::Impl::purge() {
 GLRenderer::GLRenderer() : impl_(std::make_unique<Impl>()) {}
 GLRenderer::~GLRenderer() = default;
 
+void GLRenderer::setProgramCacheFolder(const std::string& folder) { gl::ProgramCache::setFolder(folder); }
+
 std::unique_ptr<GLRenderer> GLRenderer::create(std::string& error, const GLRendererOptions& options) {
     std::unique_ptr<GLRenderer> r(new GLRenderer());
+    const gl::ProgramCache::Counts before = gl::ProgramCache::counts();
     if (!r->impl_->init(error)) return nullptr;
+    if (gl::ProgramCache::enabled()) {
+        const gl::ProgramCache::Counts now = gl::ProgramCache::counts();
+        const int refused = now.refused - before.refused;
+        Log::info("Shader programs: " + std::to_string(now.loaded - before.loaded) + " from the cache, " +
+                  std::to_string(now.compiled - before.compiled) + " compiled" +
+                  (refused ? ", " + std::to_string(refused) + " cached copies refused" : std::string()));
+    }
     if (options.quality) {
         r->setQuality(*options.quality);
     } else {

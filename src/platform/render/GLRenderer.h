@@ -25,6 +25,9 @@ public:
     /// Compiles the shaders and makes the fixed resources. nullptr with `error` when the context
     /// cannot do it.
     static std::unique_ptr<GLRenderer> create(std::string& error, const GLRendererOptions& options = {});
+    /// Where the driver's binaries of the shader programs are kept from run to run (checked
+    /// before use; see gl/ProgramCache.h); empty: compile every program (the default).
+    static void setProgramCacheFolder(const std::string& folder);
     ~GLRenderer() override;
 
     void render(const UiDrawList* ui) override;

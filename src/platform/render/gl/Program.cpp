@@ -2,6 +2,8 @@
 
 #include "platform/render/gl/Program.h"
 
+#include "platform/render/gl/ProgramCache.h"
+
 namespace tov::gl {
 
 GLuint compileShader(GLenum kind, const std::string& source, const char* file, std::string& error) {
@@ -23,9 +25,12 @@ GLuint compileShader(GLenum kind, const std::string& source, const char* file, s
 
 GLuint linkProgram(const ShaderSource& vs, const ShaderSource& fs, const std::string& defines, std::string& error) {
     const std::string head = "#version 330 core\n" + defines;
-    GLuint v = compileShader(GL_VERTEX_SHADER, head + vs.text, vs.file, error);
+    const std::string vertex = head + vs.text, fragment = head + fs.text;
+    // the driver's binary of the same program from an earlier run, when it checks out
+    if (GLuint cached = ProgramCache::load(vertex, fragment)) return cached;
+    GLuint v = compileShader(GL_VERTEX_SHADER, vertex, vs.file, error);
     if (!v) return 0;
-    GLuint f = compileShader(GL_FRAGMENT_SHADER, head + fs.text, fs.file, error);
+    GLuint f = compileShader(GL_FRAGMENT_SHADER, fragment, fs.file, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -33,6 +38,8 @@ GLuint linkProgram(const ShaderSource& vs, const ShaderSource& fs, const std::st
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
+    const bool keep = ProgramCache::enabled();
+    if (keep) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
@@ -45,6 +52,8 @@ GLuint linkProgram(const ShaderSource& vs, const ShaderSource& fs, const std::st
         glDeleteProgram(p);
         return 0;
     }
+    ProgramCache::noteCompiled();
+    if (keep) ProgramCache::save(p, vertex, fragment);
     return p;
 }
 
