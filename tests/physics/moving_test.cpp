@@ -439,6 +439,39 @@ TEST(MovingColliders, CarriedAlongWorkedOutWhenARayComesNear) {
     EXPECT_EQ(world.movingCount(), 0);  // it kept its place in the still tree all along
 }
 
+// Far from the origin, with colliders set far off their transforms: the box a noted move may
+// shift to still fits inside what its tree holds, float steps of big coordinates and all.
+TEST(MovingColliders, NotedMovesFarFromTheOriginStayHeld) {
+    Engine engine;
+    auto& world = engine.add<physics::PhysicsWorld>();
+    std::mt19937 rng(99);
+    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    const Vec3 far(2000.f, 50.f, -3500.f);  // float steps of a quarter millimetre
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 200; ++i) {
+        GameObject* go = GameObject::create("F" + std::to_string(i));
+        go->transform().setPosition(far + Vec3(uni(-40.f, 40.f), 0.f, uni(-40.f, 40.f)));
+        go->transform().setEulerAngles({0.f, uni(0.f, 360.f), 0.f});
+        auto* box = go->addComponent<BoxCollider>();
+        box->size = {uni(0.2f, 2.f), uni(0.2f, 2.f), uni(0.2f, 2.f)};
+        box->center = {uni(-60.f, 60.f), uni(-1.f, 1.f), uni(-60.f, 60.f)};  // its transform far off the box
+        objects.push_back(go);
+    }
+    engine.step(0.02f);
+    const auto before = world.stats();
+    for (int round = 0; round < 300; ++round) {
+        for (int k = 0; k < 20; ++k) {
+            Transform& t = objects[rng() % objects.size()]->transform();
+            t.setPosition(t.position() + Vec3(uni(-0.2f, 0.2f), uni(-0.02f, 0.02f), uni(-0.2f, 0.2f)));
+        }
+        RaycastHit hit;
+        Physics::raycast(Ray{far + Vec3(0.f, 100.f, 0.f), Vec3(0.f, 1.f, 0.f)}, hit, 1.f);  // near nothing
+        ASSERT_TRUE(world.holdsEveryCollider()) << "round " << round;
+        if (round % 50 == 49) engine.step(0.02f);
+    }
+    EXPECT_GT(world.stats().deferred - before.deferred, 2000u);
+}
+
 // ------------------------------------------------------------------ leaving while dirty
 
 struct LeaveCase {
