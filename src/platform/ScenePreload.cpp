@@ -19,14 +19,6 @@ namespace tov {
 
 namespace {
 
-void collectTexts(const Value& v, std::vector<std::string>& out) {
-    if (v.isString()) out.push_back(v.asString());
-    else if (v.isArray())
-        for (const Value& item : v.items()) collectTexts(item, out);
-    else if (v.isObject())
-        for (const auto& [key, item] : v.members()) collectTexts(item, out);
-}
-
 bool plainName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name.find("..") == std::string::npos;
@@ -84,7 +76,7 @@ Ahead& ahead() {
 void collectFieldTexts(const std::vector<ObjectDescription>& objects, std::vector<std::string>& out) {
     for (const ObjectDescription& o : objects) {
         for (const ComponentEntry& c : o.components)
-            for (const auto& [field, value] : c.fields) collectTexts(value, out);
+            for (const auto& [field, value] : c.fields) collectStrings(value, out);
         collectFieldTexts(o.children, out);
     }
 }

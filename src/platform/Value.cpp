@@ -73,4 +73,12 @@ std::optional<NestingProblem> findDeepNesting(std::string_view text, int maxDept
     return std::nullopt;
 }
 
+void collectStrings(const Value& v, std::vector<std::string>& out) {
+    if (v.isString()) out.push_back(v.asString());
+    else if (v.isArray())
+        for (const Value& item : v.items()) collectStrings(item, out);
+    else if (v.isObject())
+        for (const auto& [key, item] : v.members()) collectStrings(item, out);
+}
+
 } // namespace tov

@@ -58,6 +58,9 @@ private:
     std::vector<std::pair<std::string, Value>> object_;
 };
 
+/// Appends every string in `v` (itself, or inside its arrays and objects, at any depth) to `out`.
+void collectStrings(const Value& v, std::vector<std::string>& out);
+
 /// Where JSON text nests deeper than allowed, found by scanning the text before any parser sees it
 /// (so neither the parser nor anything walking its result recurses past the limit).
 struct NestingProblem {

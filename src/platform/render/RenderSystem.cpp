@@ -33,19 +33,11 @@ void RenderSystem::render() {
 namespace {
 
 // Every text among the objects' field values (a picture name is one), templates included.
-void collectTexts(const Value& v, std::vector<std::string>& out) {
-    if (v.isString()) out.push_back(v.asString());
-    else if (v.isArray())
-        for (const Value& item : v.items()) collectTexts(item, out);
-    else if (v.isObject())
-        for (const auto& [key, item] : v.members()) collectTexts(item, out);
-}
-
 void collectTexts(Engine& engine, const std::vector<ObjectDescription>& objects, std::set<std::string>& templates,
                   std::vector<std::string>& out) {
     for (const ObjectDescription& o : objects) {
         for (const ComponentEntry& c : o.components)
-            for (const auto& [field, value] : c.fields) collectTexts(value, out);
+            for (const auto& [field, value] : c.fields) collectStrings(value, out);
         if (!o.templateName.empty() && templates.insert(o.templateName).second) {
             std::string error;  // a bad template is reported when the scene is built
             if (auto t = engine.templateDescription(o.templateName, error)) collectTexts(engine, t->objects, templates, out);
