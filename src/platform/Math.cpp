@@ -1,6 +1,7 @@
 #include "platform/Math.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tov {
 
@@ -39,10 +40,59 @@ Vec3 eulerFromQuat(Quat q) {
     return {wrapDegrees(x * kRad2Deg), wrapDegrees(y * kRad2Deg), wrapDegrees(z * kRad2Deg)};
 }
 
+namespace {
+
+/// The largest component made positive, as a rotation matrix turned into a quaternion comes out.
+Quat signedLikeMatrix(Quat q) {
+    const float ax = std::abs(q.x), ay = std::abs(q.y), az = std::abs(q.z), aw = std::abs(q.w);
+    float big = q.w, most = aw;
+    if (ax > most) big = q.x, most = ax;
+    if (ay > most) big = q.y, most = ay;
+    if (az > most) big = q.z;
+    return big < 0.f ? -q : q;
+}
+
+/// The heading towards `z` (of length one) with the world's up kept up, built from its yaw and
+/// pitch half-angles; `h` is the length of z on the ground (not zero). Each half-angle comes from
+/// the cosine and sine of the whole one without a subtraction that loses precision: 1 + cos where
+/// the cosine is positive, 1 - cos (over the sine) elsewhere.
+Quat headingUpright(Vec3 z, float h) {
+    // Yaw about y: cos = z.z / h, sin = z.x / h, scaled by h.
+    float cy, sy;
+    if (z.z >= 0.f) {
+        cy = h + z.z;
+        sy = z.x;
+    } else {
+        cy = std::abs(z.x);
+        sy = z.x < 0.f ? -(h - z.z) : h - z.z;
+    }
+    const float ny = std::sqrt(cy * cy + sy * sy);
+    cy /= ny;
+    sy /= ny;
+    // Pitch about x: cos = h (never negative), sin = -z.y.
+    float cp = 1.f + h, sp = -z.y;
+    const float np = std::sqrt(cp * cp + sp * sp);
+    cp /= np;
+    sp /= np;
+    Quat q;
+    q.w = cy * cp;
+    q.x = cy * sp;
+    q.y = sy * cp;
+    q.z = -sy * sp;
+    return signedLikeMatrix(q);
+}
+
+} // namespace
+
 Quat lookRotation(Vec3 forward, Vec3 up) {
     float len = glm::length(forward);
     if (len < 1e-12f) return quatIdentity();
     Vec3 z = forward / len;
+    if (up.x == 0.f && up.y == 1.f && up.z == 0.f) {
+        // The usual case, world up: the same rotation as the basis below gives, to rounding.
+        const float h = std::sqrt(z.x * z.x + z.z * z.z);
+        if (h >= 1e-6f) return headingUpright(z, h);
+    }
     Vec3 x = glm::cross(up, z);
     if (glm::length(x) < 1e-6f) {
         // Up and forward are parallel: any right vector perpendicular to forward will do.
