@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace tov {
 
@@ -107,6 +108,19 @@ void MoveAlongPath::faceObject(const GameObject& object) {
     if (glm::dot(level, level) > 0.f) transform().setRotation(lookRotation(level, vecUp()));
 }
 
+namespace {
+
+/// Whether two rotations differ by no more than the rounding of working a heading out anew: every
+/// component within 1e-6 (about a ten-thousandth of a degree, a few float steps of a unit
+/// quaternion's components).
+bool withinRounding(Quat a, Quat b) {
+    constexpr float kNoise = 1e-6f;
+    return std::abs(a.x - b.x) <= kNoise && std::abs(a.y - b.y) <= kNoise && std::abs(a.z - b.z) <= kNoise &&
+           std::abs(a.w - b.w) <= kNoise;
+}
+
+} // namespace
+
 void MoveAlongPath::fixedUpdate() {
     const float now = Time::time();
     const float dt = Time::deltaTime();
@@ -149,9 +163,15 @@ void MoveAlongPath::fixedUpdate() {
                 w->transform().rotateAround(w->transform().position(), w->transform().right(), 10.f);
     }
 
-    // 9. Head for the target (tilting with the slope).
-    if (!dontRotate && glm::dot(toTarget, toTarget) > 0.f)
-        transform().setRotation(glm::slerp(transform().rotation(), lookRotation(toTarget, vecUp()), 0.5f));
+    // 9. Head for the target (tilting with the slope). Once the follower faces its target, the
+    // half-way turn keeps coming out a few float steps off where it stands (the way to the target
+    // is worked out from rounded positions): such a turn is no turn, and left out, so that the
+    // physics sees a box that only moved.
+    if (!dontRotate && glm::dot(toTarget, toTarget) > 0.f) {
+        const Quat now = transform().rotation();
+        const Quat turned = glm::slerp(now, lookRotation(toTarget, vecUp()), 0.5f);
+        if (!withinRounding(now, turned)) transform().setRotation(turned);
+    }
 
     // 10. Arrived?
     if (glm::dot(toTarget, toTarget) < speed * 1.4f) {

@@ -506,5 +506,33 @@ INSTANTIATE_TEST_SUITE_P(Paths, InstantYTest,
                                            // no waypoint after the next: the height stays
                                            InstantYCase{{{0.f, 0.f, 0.6f}, {0.f, 4.f, 3.f}}, 0.f}));
 
+// ------------------------------------------------------------------------------ heading
+
+// Walking straight at a waypoint off the axes (the way there worked out from rounded positions
+// every step), a follower turns towards it within a few steps and then stops turning: no turn
+// reaches its transform, so the physics keeps seeing a box that only moves. A new waypoint in
+// another direction turns it again.
+TEST(MoveAlongPathTest, FacingItsTargetItStopsReportingTurns) {
+    Engine engine;
+    engine.add<physics::PhysicsWorld>();
+    GameObject* path = makePath({{37.3f, 0.f, 29.1f}, {-20.f, 0.f, 31.f}});
+    MoveAlongPath* m = makeFollower("Walker", {0.1f, 0.f, 0.3f}, path);
+    m->speed = 0.03f;
+    for (int frame = 0; frame < 40; ++frame) engine.step(kStep);
+    ASSERT_EQ(m->nextWayPointIdx, 0);
+    const std::uint64_t turns = m->transform().turnVersion();
+    for (int frame = 0; frame < 200; ++frame) {
+        engine.step(kStep);
+        const Vec3 toTarget = path->transform().getChild(0)->position() - m->transform().position();
+        EXPECT_LT(angleBetween(m->transform().rotation(), lookRotation(toTarget)), 1e-3f) << "frame " << frame;
+    }
+    ASSERT_EQ(m->nextWayPointIdx, 0);
+    EXPECT_EQ(m->transform().turnVersion(), turns);
+    // Heading elsewhere it turns again.
+    path->transform().getChild(0)->setPosition(Vec3(-30.f, 0.f, 5.f));
+    engine.step(kStep);
+    EXPECT_NE(m->transform().turnVersion(), turns);
+}
+
 } // namespace
 } // namespace tov::test
