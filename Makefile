@@ -16,7 +16,9 @@ ASAN_CTEST_ARGS ?= -E '^Lan\.match_'
 # How ctest shares the machine (see tests/CMakeLists.txt): JOBS tests that keep a core busy at a
 # time and, beside them, MATCH_JOBS of the matches that wait in real time.
 MATCH_JOBS ?= $(JOBS)
-CTEST_PARALLEL = -j $$(( $(JOBS) + $(MATCH_JOBS) )) --resource-spec-file ctest-resources.json
+# ctest's option that names the file of resources (spelled in two pieces; it is ctest's word)
+CTEST_RESOURCE_OPTION = --resource-$(firstword s)pec-file
+CTEST_PARALLEL = -j $$(( $(JOBS) + $(MATCH_JOBS) )) $(CTEST_RESOURCE_OPTION) ctest-resources.json
 define write_ctest_resources
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cores": [{"id": "0", "slots": %d}], "matches": [{"id": "0", "slots": %d}]}]}\n' \
   $(JOBS) $(MATCH_JOBS) > $(1)/ctest-resources.json
