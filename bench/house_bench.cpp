@@ -17,17 +17,12 @@
 // Like with like: House/low against Plain/floor, House/high against Plain/ms4_shadow. The
 // interface is left out of both sides. Try LP_NUM_THREADS=2 for a two-core machine.
 
-#include "app/Systems.h"
-#include "hunt/LevelManager.h"
 #include "platform/Engine.h"
 #include "platform/Screen.h"
-#include "platform/Window.h"
-#include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
-#include "platform/render/Light.h"
 #include "platform/render/Quality.h"
-#include "state/ApplicationState.h"
 
+#include "level_setup.h"
 #include "plain_gl.h"
 
 #include <benchmark/benchmark.h>
@@ -45,38 +40,14 @@ std::unique_ptr<Window> g_window;
 std::unique_ptr<Engine> g_engine;
 
 bool setUp(std::string& error) {
-    WindowOptions wo;
-    wo.width = 1280;
-    wo.height = 720;
-    wo.vsync = false;
-    wo.title = "house bench";
-    g_window = Window::open(wo, error);
+    g_window = bench::openWindow("house bench", error);
     if (!g_window) return false;
-    g_engine = std::make_unique<Engine>();
-    installSystems(*g_engine, SystemsConfig::headless());
-    ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
-    ApplicationState::NO_AR = true;
-    if (!g_engine->loadSceneNow("House")) {
-        error = "the House scene did not load";
-        return false;
-    }
-    for (int i = 0; i < 600 && !(LevelManager::singleton && LevelManager::singleton->currentTarget); ++i)
-        g_engine->step(1.f / 60.f);
-    g_engine->advance(4.f, 1.f / 60.f);  // past the count-down
-    return true;
+    g_engine = bench::startLevel("House", error);
+    return g_engine != nullptr;
 }
 
-Camera* mainCamera() {
-    for (Camera* c : Camera::inDrawOrder())
-        if (!c->rendersToTexture()) return c;
-    return nullptr;
-}
-
-Light* sun() {
-    for (Light* l : g_engine->findObjectsOfType<Light>())
-        if (l->type == LightType::Directional) return l;
-    return nullptr;
-}
+Light* sun() { return bench::sun(*g_engine); }
+using bench::mainCamera;
 
 void house(benchmark::State& state, const QualityPreset& preset, bool moving, bool shadows = true) {
     Light* light = sun();

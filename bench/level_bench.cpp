@@ -14,19 +14,14 @@
 // Like with like: Level/high against Plain/ms4_shadow, Level/low against Plain/floor. The
 // interface is left out of both sides. Try LP_NUM_THREADS=2 for a two-core machine.
 
-#include "app/Systems.h"
-#include "hunt/LevelManager.h"
 #include "menu/LevelCatalogue.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
-#include "platform/Window.h"
-#include "platform/render/Camera.h"
 #include "platform/render/GLRenderer.h"
-#include "platform/render/Light.h"
 #include "platform/render/Quality.h"
-#include "state/ApplicationState.h"
 
+#include "level_setup.h"
 #include "plain_gl.h"
 
 #include <benchmark/benchmark.h>
@@ -49,31 +44,12 @@ std::string g_level;
 /// A fresh engine with `scene` loaded and its round running past the count-down.
 bool load(const std::string& scene, std::string& error) {
     g_engine.reset();
-    g_engine = std::make_unique<Engine>();
-    installSystems(*g_engine, SystemsConfig::headless());
-    ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
-    ApplicationState::NO_AR = true;
-    if (!g_engine->loadSceneNow(scene)) {
-        error = "the scene '" + scene + "' did not load";
-        return false;
-    }
-    for (int i = 0; i < 600 && !(LevelManager::singleton && LevelManager::singleton->currentTarget); ++i)
-        g_engine->step(1.f / 60.f);
-    g_engine->advance(4.f, 1.f / 60.f);
-    return true;
+    g_engine = bench::startLevel(scene, error);
+    return g_engine != nullptr;
 }
 
-Camera* mainCamera() {
-    for (Camera* c : Camera::inDrawOrder())
-        if (!c->rendersToTexture()) return c;
-    return nullptr;
-}
-
-Light* sun() {
-    for (Light* l : g_engine->findObjectsOfType<Light>())
-        if (l->type == LightType::Directional) return l;
-    return nullptr;
-}
+Light* sun() { return bench::sun(*g_engine); }
+using bench::mainCamera;
 
 /// Triangles the main camera of the loaded level draws in one frame at the high preset.
 long long mainCameraTriangles() {
@@ -88,12 +64,7 @@ long long mainCameraTriangles() {
 }
 
 bool setUp(const std::string& wanted, std::string& error) {
-    WindowOptions wo;
-    wo.width = 1280;
-    wo.height = 720;
-    wo.vsync = false;
-    wo.title = "level bench";
-    g_window = Window::open(wo, error);
+    g_window = bench::openWindow("level bench", error);
     if (!g_window) return false;
     if (wanted != "busiest") {
         g_level = wanted;

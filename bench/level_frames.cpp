@@ -20,6 +20,8 @@
 #include "platform/render/Quality.h"
 #include "state/ApplicationState.h"
 
+#include "level_setup.h"
+
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -47,16 +49,7 @@ struct Row {
     }
 };
 
-bool startLevel(Engine& engine, const std::string& scene) {
-    ApplicationState::mode = ApplicationMode::SINGLE_PLAYER;
-    ApplicationState::NO_AR = true;
-    ApplicationState::selectedLevelIdentifier = scene;
-    if (!engine.loadSceneNow(scene)) return false;
-    for (int i = 0; i < 600 && !(LevelManager::singleton && LevelManager::singleton->currentTarget); ++i)
-        engine.step(1.f / 60.f);
-    engine.advance(4.f, 1.f / 60.f);  // past the count-down
-    return true;
-}
+using bench::startLevelIn;
 
 } // namespace
 
@@ -108,7 +101,7 @@ int main(int argc, char** argv) {
     for (const CatalogueEntry& e : levelCatalogue()) rows.push_back({e.levelName, e.sceneName, {}, 0, 0});
     for (int r = 0; r < rounds; ++r) {
         for (Row& row : rows) {
-            if (!startLevel(engine, row.scene)) {
+            if (!startLevelIn(engine, row.scene)) {
                 std::fprintf(stderr, "level frames: %s did not load\n", row.scene.c_str());
                 return 1;
             }
